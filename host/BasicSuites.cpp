@@ -1,0 +1,5 @@
+#include "SimHost.h"
+
+namespace sim {
+void RegisterBasicSuites(SimHost&) {}
+}  // namespace sim

@@ -1,0 +1,120 @@
+// The simulated host application: the basic suite with every suite it offers, the call
+// log, fault injection, the handle ledger, the project and the applied effect. One host is
+// current per process; suite functions (plain C pointers) reach it through SimHost::Current().
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HostInterface.h"
+#include "Project.h"
+
+namespace sim {
+
+// The error a failed host call returns unless a test names another.
+inline constexpr A_Err kSimCallFailed = 17;
+
+enum class HandleKind {
+  Effect,         // AEGP_GetNewEffectForEffect
+  Mask,           // AEGP_GetLayerMaskByIndex
+  Stream,         // every AEGP_StreamRefH
+  StreamValue,    // AEGP_GetNewStreamValue
+  PathCheckout,   // PF_CheckoutPath
+  LayerCheckout,  // checkout_layer_pixels
+  ParamCheckout,  // checkout_param
+  Handle,         // host memory handles (sequence data)
+  PreRenderData,  // blocks stored in pre_render_data
+};
+const char* HandleKindName(HandleKind kind);
+
+struct LedgerEvent {
+  bool given;  // false: returned
+  HandleKind kind;
+  const void* handle;
+  std::string what;
+};
+
+// Every handle the host gives out and every one it gets back, in order.
+class Ledger {
+ public:
+  void Give(HandleKind kind, const void* handle, const std::string& what);
+  // False when the handle is unknown or already returned; the event is recorded anyway.
+  bool Take(HandleKind kind, const void* handle);
+  // Leaks, double returns and returns of handles never given; empty when balanced.
+  std::vector<std::string> Problems() const;
+  std::vector<LedgerEvent> Events() const;
+  size_t Outstanding(HandleKind kind) const;
+  void Clear();
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<LedgerEvent> events_;
+  std::map<std::pair<int, const void*>, std::string> live_;
+  std::vector<std::string> faults_;
+};
+
+struct FaultRule {
+  std::string call;
+  int nth = 0;  // 0: every call; n: only the n-th call (1-based) from now on
+  A_Err err = kSimCallFailed;
+  int seen = 0;
+};
+
+class SimHost {
+ public:
+  SimHost();
+  ~SimHost();
+  SimHost(const SimHost&) = delete;
+  SimHost& operator=(const SimHost&) = delete;
+
+  static SimHost& Current();
+
+  // --- Suites ---------------------------------------------------------------------------
+  void RegisterSuite(const std::string& name, A_long version, const void* table);
+  void Withhold(const std::string& name);  // every version of it
+  void Offer(const std::string& name);
+  SPBasicSuite* BasicSuite();
+  // Suites acquired and not yet released, by "name@version"; empty when balanced.
+  std::map<std::string, int> OpenSuites() const;
+  int AcquireCount(const std::string& name) const;
+
+  // --- Calls and faults -----------------------------------------------------------------
+  // Records a call by name; returns the error it must fail with, or 0.
+  A_Err Call(const char* name);
+  void FailCall(const std::string& name, int nth = 0, A_Err err = kSimCallFailed);
+  void ClearFaults();
+  std::vector<std::string> CallLog() const;
+  int CallCount(const std::string& name) const;
+  void ClearLog();
+
+  Ledger& ledger() { return ledger_; }
+  Project& project() { return project_; }
+  std::recursive_mutex& modelMutex() { return modelMutex_; }
+
+  // Implementation of the basic suite.
+  A_Err AcquireSuite(const char* name, A_long version, const void** suite);
+  A_Err ReleaseSuite(const char* name, A_long version);
+
+ private:
+  mutable std::mutex mutex_;
+  std::recursive_mutex modelMutex_;
+  std::map<std::pair<std::string, A_long>, const void*> suites_;
+  std::set<std::string> withheld_;
+  std::map<std::string, int> open_;
+  std::map<std::string, int> acquireCounts_;
+  std::vector<std::string> log_;
+  std::vector<FaultRule> faults_;
+  Ledger ledger_;
+  Project project_;
+  SPBasicSuite basic_{};
+};
+
+// Each family of suites registers its tables with the host it is given.
+void RegisterBasicSuites(SimHost& host);  // "PF ANSI Suite" 1, "AEGP Utility Suite" 13
+
+}  // namespace sim

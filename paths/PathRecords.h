@@ -1,0 +1,72 @@
+// Geometric records shared by every part of the effect: points, affine maps, flattened
+// segments, paths ready for the crossing search, and crossings. Coordinates are doubles in
+// pixels, x to the right and y down.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "HostInterface.h"
+
+struct Vec2 {
+  double x;
+  double y;
+};
+
+// x' = (a·x + c·y) + tx, y' = (b·x + d·y) + ty.
+struct Affine2 {
+  double a, b, c, d, tx, ty;
+};
+
+inline constexpr Affine2 kAffine2Identity = {1.0, 0.0, 0.0, 1.0, 0.0, 0.0};
+
+inline Vec2 Affine2Apply(const Affine2& m, double x, double y) {
+  return Vec2{(m.a * x + m.c * y) + m.tx, (m.b * x + m.d * y) + m.ty};
+}
+
+// The map that applies l first and m second.
+inline Affine2 Affine2Compose(const Affine2& l, const Affine2& m) {
+  return Affine2{l.a * m.a + l.b * m.c,           l.a * m.b + l.b * m.d,
+                 l.c * m.a + l.d * m.c,           l.c * m.b + l.d * m.d,
+                 l.tx * m.a + l.ty * m.c + m.tx,  l.tx * m.b + l.ty * m.d + m.ty};
+}
+
+// The 2D part of a host layer matrix (row vectors, translation in row 3); z, depth and
+// perspective play no part.
+inline Affine2 Affine2FromMatrix4(const A_Matrix4& m) {
+  return Affine2{m.mat[0][0], m.mat[0][1], m.mat[1][0], m.mat[1][1], m.mat[3][0], m.mat[3][1]};
+}
+
+// Identity when |det| < 1e-12.
+Affine2 Affine2Invert(const Affine2& m);
+
+// One flattened cubic: points[0] and points.back() are the segment's end vertices exactly.
+struct FlatSegment {
+  std::vector<Vec2> points;
+  double loX = 0.0, loY = 0.0, hiX = 0.0, hiY = 0.0;
+};
+
+struct FetchedPath {
+  std::vector<FlatSegment> segments;
+  uint8_t open = 1;  // 1 = open; readers write the real value once the whole outline was read
+
+  FetchedPath() = default;
+  FetchedPath(const FetchedPath&) = default;
+  FetchedPath(FetchedPath&&) = default;
+  FetchedPath& operator=(const FetchedPath&) = default;
+  FetchedPath& operator=(FetchedPath&&) = default;
+  ~FetchedPath();
+};
+
+// One crossing: 32 bytes, copied byte for byte into the pre-render block.
+struct Hit {
+  double x, y;
+  double angleA;  // direction of the first crossing edge (earlier path, or earlier in path order)
+  double angleB;
+};
+static_assert(sizeof(Hit) == 32, "Hit must stay four packed doubles");
+
+// Replaces out's points and box with the cubic from start to end (tangent fields read as
+// absolute control points), with (ox, oy) subtracted from every point. Reuses out's storage.
+void FlattenBezierSegment(const PF_PathVertex& start, const PF_PathVertex& end, double ox, double oy,
+                          FlatSegment* out);
