@@ -65,6 +65,17 @@ struct FaultRule {
   int seen = 0;
 };
 
+// The effect as applied to a layer: its parameters as ParamsSetup declared them, with the
+// values a scene or test sets. effect_ref handed to the plug-in is the address of this record.
+struct EffectInstance {
+  Layer* layer = nullptr;
+  std::vector<PF_ParamDef> params;               // index 0 is the input layer
+  std::map<int, AEGP_LayerIDVal> layerParams;    // layer parameter index -> layer ID (0: none)
+};
+
+inline PF_ProgPtr EffectRefOf(EffectInstance* e) { return reinterpret_cast<PF_ProgPtr>(e); }
+inline EffectInstance* EffectOf(PF_ProgPtr ref) { return reinterpret_cast<EffectInstance*>(ref); }
+
 class SimHost {
  public:
   SimHost();
@@ -94,6 +105,7 @@ class SimHost {
 
   Ledger& ledger() { return ledger_; }
   Project& project() { return project_; }
+  EffectInstance& effect() { return effect_; }
   std::recursive_mutex& modelMutex() { return modelMutex_; }
 
   // Implementation of the basic suite.
@@ -111,6 +123,7 @@ class SimHost {
   std::vector<FaultRule> faults_;
   Ledger ledger_;
   Project project_;
+  EffectInstance effect_;
   SPBasicSuite basic_{};
 };
 

@@ -1,0 +1,29 @@
+// What an AEGP_StreamRefH and a mask-outline value are inside the simulated host. Every
+// stream reference is a fresh StreamRef, given out through the ledger and freed on dispose.
+#pragma once
+
+#include "SimHost.h"
+
+namespace sim {
+
+struct StreamRef {
+  enum class Kind { LayerRoot, ShapeNode, MaskOutline, EffectParam };
+  Kind kind = Kind::ShapeNode;
+  Layer* layer = nullptr;      // the layer the stream belongs to
+  StreamNode* node = nullptr;  // LayerRoot and ShapeNode
+  Mask* mask = nullptr;        // MaskOutline
+  EffectInstance* effect = nullptr;
+  int paramIndex = -1;         // EffectParam
+};
+
+inline AEGP_StreamRefH ToHandle(StreamRef* s) { return reinterpret_cast<AEGP_StreamRefH>(s); }
+inline StreamRef* FromHandle(AEGP_StreamRefH h) { return reinterpret_cast<StreamRef*>(h); }
+
+// The outline held by a path-valued stream value; freed when the value is disposed.
+struct OutlineValue {
+  Outline outline;
+};
+inline AEGP_MaskOutlineValH ToHandle(OutlineValue* v) { return reinterpret_cast<AEGP_MaskOutlineValH>(v); }
+inline OutlineValue* FromHandle(AEGP_MaskOutlineValH h) { return reinterpret_cast<OutlineValue*>(h); }
+
+}  // namespace sim
