@@ -110,7 +110,9 @@ struct Layer {
   AEGP_LayerIDVal parentId = 0;
   std::vector<std::unique_ptr<Mask>> masks;
   std::unique_ptr<StreamNode> root;  // the layer's stream root; Contents lie below it
-  AEGP_ItemID sourceItemId = 0;       // footage or composition shown by the layer
+  // Footage or composition shown by the layer. A layer's pixels (the effect's input, an
+  // instance layer's image) are its footage item's image; other layers have none.
+  AEGP_ItemID sourceItemId = 0;
   Comp* comp = nullptr;               // the composition that holds the layer
 };
 
