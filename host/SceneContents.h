@@ -1,0 +1,21 @@
+// The parts of a scene file that describe paths: mask outlines and shape Contents trees.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "Project.h"
+
+namespace sim {
+
+// {"closed": true, "vertices": [[x, y], [x, y, inX, inY, outX, outY], ...]} with tangents
+// relative to their vertex, or {"closed": ..., "keys": [[t, [vertices...]], ...]}. Throws
+// std::runtime_error on malformed input.
+Keyed<Outline> ParseOutlineKeyed(const nlohmann::json& j, const std::string& what);
+
+// The stream root of a shape layer whose "ADBE Root Vectors Group" holds the given items.
+std::unique_ptr<StreamNode> BuildContentsRoot(const nlohmann::json& items, const std::string& what);
+
+}  // namespace sim
