@@ -26,4 +26,12 @@ struct OutlineValue {
 inline AEGP_MaskOutlineValH ToHandle(OutlineValue* v) { return reinterpret_cast<AEGP_MaskOutlineValH>(v); }
 inline OutlineValue* FromHandle(AEGP_MaskOutlineValH h) { return reinterpret_cast<OutlineValue*>(h); }
 
+// AEGP_EffectRefH (AEGP_GetNewEffectForEffect) and AEGP_MaskRefH (AEGP_GetLayerMaskByIndex): a fresh record per call, ledgered Effect/Mask, freed by AEGP_DisposeEffect/AEGP_DisposeMask.
+struct EffectRef { EffectInstance* effect = nullptr; };
+struct MaskRef { Layer* layer = nullptr; Mask* mask = nullptr; };
+inline AEGP_EffectRefH ToHandle(EffectRef* e) { return reinterpret_cast<AEGP_EffectRefH>(e); }
+inline EffectRef* FromHandle(AEGP_EffectRefH h) { return reinterpret_cast<EffectRef*>(h); }
+inline AEGP_MaskRefH ToHandle(MaskRef* m) { return reinterpret_cast<AEGP_MaskRefH>(m); }
+inline MaskRef* FromHandle(AEGP_MaskRefH h) { return reinterpret_cast<MaskRef*>(h); }
+
 }  // namespace sim
