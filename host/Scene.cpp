@@ -319,6 +319,12 @@ bool LoadScene(const std::string& path, SimHost& host, Scene* scene, std::string
 
 bool ApplySceneParams(SimHost& host, const Scene& scene, std::string* error) {
   EffectInstance& effect = host.effect();
+  // A layer parameter that defaults to the effect's own layer starts out naming it.
+  for (size_t i = 1; i < effect.params.size(); ++i) {
+    const PF_ParamDef& def = effect.params[i];
+    if (def.param_type == PF_Param_LAYER && def.u.ld.dephault == PF_LayerDefault_MYSELF && scene.effectLayer)
+      effect.layerParams.emplace(static_cast<int>(i), scene.effectLayer->id);
+  }
   for (const SceneParam& p : scene.params) {
     if (p.index <= 0 || p.index >= static_cast<int>(effect.params.size())) {
       *error = "parameter " + std::to_string(p.index) + " was not declared";
