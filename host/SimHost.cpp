@@ -91,6 +91,7 @@ SimHost::SimHost() {
   basic_.AcquireSuite = &BasicAcquire;
   basic_.ReleaseSuite = &BasicRelease;
   RegisterBasicSuites(*this);
+  RegisterStreamSuites(*this);
   RegisterPFSuites(*this);
   RegisterLayerSuites(*this);
 }

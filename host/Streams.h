@@ -10,7 +10,7 @@ struct StreamRef {
   enum class Kind { LayerRoot, ShapeNode, MaskOutline, EffectParam };
   Kind kind = Kind::ShapeNode;
   Layer* layer = nullptr;      // the layer the stream belongs to
-  StreamNode* node = nullptr;  // LayerRoot and ShapeNode
+  StreamNode* node = nullptr;  // LayerRoot (none for a layer without Contents) and ShapeNode
   Mask* mask = nullptr;        // MaskOutline
   EffectInstance* effect = nullptr;
   int paramIndex = -1;         // EffectParam
