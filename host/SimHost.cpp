@@ -94,6 +94,7 @@ SimHost::SimHost() {
   RegisterStreamSuites(*this);
   RegisterPFSuites(*this);
   RegisterLayerSuites(*this);
+  RegisterCompSuites(*this);
 }
 
 SimHost::~SimHost() { S_current.store(nullptr); }

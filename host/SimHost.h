@@ -132,5 +132,6 @@ void RegisterBasicSuites(SimHost& host);  // "PF ANSI Suite" 1, "AEGP Utility Su
 void RegisterStreamSuites(SimHost& host);  // "AEGP Stream Suite" 11, "AEGP Dynamic Stream Suite" 5, "AEGP Mask Outline Suite" 5
 void RegisterPFSuites(SimHost& host);     // "PF World Suite" 2, "PF Path Query Suite" 1, "PF Path Data Suite" 1
 void RegisterLayerSuites(SimHost& host);  // "AEGP PF Interface Suite" 1, "AEGP Layer Suite" 15, "AEGP Effect Suite" 4, "AEGP Layer Mask Suite" 7
+void RegisterCompSuites(SimHost& host);   // "AEGP Comp Suite" 15, "AEGP Item Suite" 14, "AEGP Proj Suite" 9
 
 }  // namespace sim
