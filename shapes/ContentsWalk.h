@@ -1,0 +1,40 @@
+// Walking a shape layer's Contents tree through the host: every visible path item and
+// primitive becomes an OpPath, group transforms map the paths of their group, and each
+// operator rewrites the paths collected before it within its group.
+//
+// These functions call the host and run only where the caller holds S_aegp_mutex. A suite
+// the host does not offer throws the int 516 through them; every stream and stream value
+// they obtained is disposed on the way out, innermost first.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "HostInterface.h"
+#include "shapes/OpPath.h"
+
+// The most vertices one walk may hold in its lists, over all groups and operator results.
+// Counts that users type or animate (star points, repeater copies, zig-zag ridges) could
+// otherwise exhaust memory while the pre-render holds the global AEGP mutex; a million
+// vertices is far beyond any drawn shape yet only tens of megabytes. Exceeding it throws
+// std::length_error, which leaves the walk like a failed allocation: no paths that frame.
+inline constexpr size_t kShapeVertexBudget = 1000000;
+
+// Throws std::length_error when paths already hold so many vertices that adding more would
+// exceed kShapeVertexBudget.
+void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more);
+
+// Appends the paths of group's visible items in host order. group is not disposed here.
+void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
+                       std::vector<OpPath>* paths);
+
+// The first child of group, in index order, whose match name is exactly matchName; null when
+// there is none. The caller disposes the reference it gets.
+AEGP_StreamRefH FindChildStreamByMatchName(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const char* matchName);
+
+// Read the child property matchName of parent at time (layer time, after expressions). On
+// failure the outputs keep what the caller loaded into them, its default.
+bool ReadShapeStream1D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
+                       const A_Time& time, double* value);
+bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
+                       const A_Time& time, double* x, double* y);
