@@ -7,24 +7,14 @@
 // they obtained is disposed on the way out, innermost first.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "HostInterface.h"
 #include "shapes/OpPath.h"
-
-// The most vertices one walk may hold in its lists, over all groups and operator results.
-// Counts that users type or animate (star points, repeater copies, zig-zag ridges) could
-// otherwise exhaust memory while the pre-render holds the global AEGP mutex; a million
-// vertices is far beyond any drawn shape yet only tens of megabytes. Exceeding it throws
-// std::length_error, which leaves the walk like a failed allocation: no paths that frame.
-inline constexpr size_t kShapeVertexBudget = 1000000;
-
-// Throws std::length_error when paths already hold so many vertices that adding more would
-// exceed kShapeVertexBudget.
-void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more);
+#include "shapes/WorkBudget.h"
 
 // Appends the paths of group's visible items in host order. group is not disposed here.
+// Throws std::length_error when the walk would hold more than kShapeVertexBudget vertices.
 void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
                        std::vector<OpPath>* paths);
 

@@ -1,0 +1,169 @@
+#include "shapes/ContentsWalk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "effect/Vantrel.h"
+#include "shapes/OperatorTable.h"
+#include "shapes/Primitives.h"
+#include "shapes/StreamGuards.h"
+
+namespace {
+
+// A zeroed buffer of the host's largest match name; the last byte stays zero whatever the
+// host writes, and a failed read leaves it empty.
+struct MatchName {
+  char text[AEGP_MAX_STREAM_MATCH_NAME_SIZE];
+};
+
+void ReadMatchName(const AEGP_DynamicStreamSuite5* dyn, AEGP_StreamRefH stream, MatchName* name) {
+  std::memset(name->text, 0, sizeof name->text);
+  if (dyn->AEGP_GetMatchName(stream, name->text) != PF_Err_NONE) name->text[0] = '\0';
+  name->text[sizeof name->text - 1] = '\0';
+}
+
+bool ReadValue(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName, const A_Time& time,
+               double* out, int count) {
+  const AEGP_StreamSuite11* streams = suites.StreamSuite11();
+  AEGP_StreamRefH s = FindChildStreamByMatchName(suites, parent, matchName);
+  if (!s) return false;
+  ShapeStreamGuard streamGuard(streams, s);
+  AEGP_StreamValue2 value;
+  std::memset(&value, 0, sizeof value);
+  if (streams->AEGP_GetNewStreamValue(S_aegp_plugin_id, s, AEGP_LTimeMode_LayerTime, &time, 0, &value) !=
+      PF_Err_NONE)
+    return false;
+  ShapeValueGuard valueGuard(streams, &value);
+  if (count == 1) {
+    out[0] = value.val.one_d;
+  } else {
+    out[0] = value.val.two_d.x;
+    out[1] = value.val.two_d.y;
+  }
+  return true;
+}
+
+// point p goes to position + R(rotation)·S(scale/100)·(p − anchor).
+Affine2 ReadGroupTransform(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& time) {
+  const AEGP_StreamSuite11* streams = suites.StreamSuite11();
+  AEGP_StreamRefH t = FindChildStreamByMatchName(suites, group, "ADBE Vector Transform Group");
+  if (!t) return kAffine2Identity;
+  ShapeStreamGuard guard(streams, t);
+  double anchor[2] = {0.0, 0.0}, position[2] = {0.0, 0.0}, scale[2] = {100.0, 100.0}, rotation = 0.0;
+  ReadShapeStream2D(suites, t, "ADBE Vector Anchor", time, &anchor[0], &anchor[1]);
+  ReadShapeStream2D(suites, t, "ADBE Vector Position", time, &position[0], &position[1]);
+  ReadShapeStream2D(suites, t, "ADBE Vector Scale", time, &scale[0], &scale[1]);
+  ReadShapeStream1D(suites, t, "ADBE Vector Rotation", time, &rotation);
+  const double theta = rotation * M_PI / 180.0;
+  const double sx = scale[0] / 100.0, sy = scale[1] / 100.0;
+  Affine2 m;
+  m.a = sx * std::cos(theta);
+  m.b = sx * std::sin(theta);
+  m.c = -sy * std::sin(theta);
+  m.d = sy * std::cos(theta);
+  m.tx = position[0] - (m.a * anchor[0] + m.c * anchor[1]);
+  m.ty = position[1] - (m.b * anchor[0] + m.d * anchor[1]);
+  return m;
+}
+
+// A group starts a fresh list; its paths reach the caller's list mapped by the group's
+// transform, their scale multiplied by the transform's linear scale.
+void CollectGroupItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& time,
+                      std::vector<OpPath>* paths) {
+  const AEGP_StreamSuite11* streams = suites.StreamSuite11();
+  const Affine2 m = ReadGroupTransform(suites, group, time);
+  AEGP_StreamRefH items = FindChildStreamByMatchName(suites, group, "ADBE Vectors Group");
+  if (!items) return;
+  ShapeStreamGuard guard(streams, items);
+  std::vector<OpPath> local;
+  CollectShapeGroup(suites, items, time, &local);
+  // A degenerate scale must not zero the amounts that operators multiply by it.
+  const double f = std::max(1e-6, std::sqrt(std::fabs(m.a * m.d - m.c * m.b)));
+  CheckShapeVertexBudget(*paths, CountVertices(local));
+  paths->reserve(paths->size() + local.size());
+  for (OpPath& p : local) {
+    TransformOpPath(&p, m);
+    p.scale *= f;
+    paths->push_back(std::move(p));
+  }
+}
+
+bool IsPrimitiveName(const char* name) {
+  return std::strcmp(name, "ADBE Vector Shape - Ellipse") == 0 || std::strcmp(name, "ADBE Vector Shape - Rect") == 0 ||
+         std::strcmp(name, "ADBE Vector Shape - Star") == 0;
+}
+
+}  // namespace
+
+AEGP_StreamRefH FindChildStreamByMatchName(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const char* matchName) {
+  const AEGP_DynamicStreamSuite5* dyn = suites.DynamicStreamSuite5();
+  const AEGP_StreamSuite11* streams = suites.StreamSuite11();
+  A_long n = 0;
+  if (dyn->AEGP_GetNumStreamsInGroup(group, &n) != PF_Err_NONE) return nullptr;
+  for (A_long i = 0; i < n; ++i) {
+    AEGP_StreamRefH child = nullptr;
+    if (dyn->AEGP_GetNewStreamRefByIndex(S_aegp_plugin_id, group, i, &child) != PF_Err_NONE || !child) continue;
+    ShapeStreamGuard guard(streams, child);
+    MatchName name;
+    ReadMatchName(dyn, child, &name);
+    if (std::strcmp(name.text, matchName) == 0) return guard.Release();
+  }
+  return nullptr;
+}
+
+bool ReadShapeStream1D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
+                       const A_Time& time, double* value) {
+  double v = 0.0;
+  if (!ReadValue(suites, parent, matchName, time, &v, 1)) return false;
+  *value = v;
+  return true;
+}
+
+bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
+                       const A_Time& time, double* x, double* y) {
+  double v[2] = {0.0, 0.0};
+  if (!ReadValue(suites, parent, matchName, time, v, 2)) return false;
+  *x = v[0];
+  *y = v[1];
+  return true;
+}
+
+void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
+                       std::vector<OpPath>* paths) {
+  const AEGP_DynamicStreamSuite5* dyn = suites.DynamicStreamSuite5();
+  A_long n = 0;
+  if (dyn->AEGP_GetNumStreamsInGroup(group, &n) != PF_Err_NONE || n <= 0) return;
+  const AEGP_StreamSuite11* streams = suites.StreamSuite11();
+
+  for (A_long i = 0; i < n; ++i) {
+    AEGP_StreamRefH child = nullptr;
+    if (dyn->AEGP_GetNewStreamRefByIndex(S_aegp_plugin_id, group, i, &child) != PF_Err_NONE || !child) continue;
+    ShapeStreamGuard guard(streams, child);
+
+    MatchName name;
+    ReadMatchName(dyn, child, &name);
+    AEGP_StreamGroupingType type = AEGP_StreamGroupingType_NONE;
+    if (dyn->AEGP_GetStreamGroupingType(child, &type) != PF_Err_NONE) type = AEGP_StreamGroupingType_NONE;
+    const bool isGroup = type == AEGP_StreamGroupingType_NAMED_GROUP || type == AEGP_StreamGroupingType_INDEXED_GROUP;
+
+    // Only groups carry an eyeball; a flag read that fails counts as visible.
+    if (isGroup) {
+      AEGP_DynStreamFlags flags = 0;
+      if (dyn->AEGP_GetDynamicStreamFlags(child, &flags) == PF_Err_NONE && !(flags & AEGP_DynStreamFlag_ACTIVE_EYEBALL))
+        continue;
+    }
+
+    if (std::strcmp(name.text, "ADBE Vector Group") == 0) {
+      CollectGroupItem(suites, child, layerTime, paths);
+    } else if (type == AEGP_StreamGroupingType_LEAF && std::strcmp(name.text, "ADBE Vector Shape") == 0) {
+      // The group being walked is the path item that holds this property.
+      AppendPathItem(suites, child, group, layerTime, paths);
+    } else if (IsPrimitiveName(name.text)) {
+      AppendPrimitiveItem(suites, child, name.text, layerTime, paths);
+    } else if (!ApplyShapeOperator(suites, child, name.text, layerTime, paths) && isGroup) {
+      // Path items and every other group not recognised: their paths join this same list.
+      CollectShapeGroup(suites, child, layerTime, paths);
+    }
+  }
+}

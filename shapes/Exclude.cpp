@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ResolveExcludePieces(std::vector<OpPath>*) {}

@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ApplyMergeOp(std::vector<OpPath>*, int32_t, bool) {}

@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ApplyOffsetOp(std::vector<OpPath>*, double, int, double, double, double) {}

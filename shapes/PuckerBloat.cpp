@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ApplyPuckerBloatOp(std::vector<OpPath>*, double) {}

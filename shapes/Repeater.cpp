@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ApplyRepeaterOp(std::vector<OpPath>*, double, double, Vec2, Vec2, Vec2, double, bool) {}

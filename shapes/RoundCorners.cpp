@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ApplyRoundCornersOp(std::vector<OpPath>*, double) {}

@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ApplyTrimOp(std::vector<OpPath>*, double, double, double, bool) {}

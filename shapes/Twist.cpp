@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ApplyTwistOp(std::vector<OpPath>*, double, double, double) {}

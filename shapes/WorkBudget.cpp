@@ -1,0 +1,14 @@
+#include "shapes/WorkBudget.h"
+
+#include <stdexcept>
+
+size_t CountVertices(const std::vector<OpPath>& paths) {
+  size_t n = 0;
+  for (const OpPath& p : paths) n += p.vertices.size();
+  return n;
+}
+
+void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more) {
+  if (more > kShapeVertexBudget || CountVertices(paths) > kShapeVertexBudget - more)
+    throw std::length_error("shape evaluation exceeds its vertex budget");
+}

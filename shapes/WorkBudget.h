@@ -1,0 +1,20 @@
+// The bound on the work of one shape evaluation.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "shapes/OpPath.h"
+
+// The most vertices one walk may hold in its lists, over all groups and operator results.
+// Counts that users type or animate (star points, repeater copies, zig-zag ridges) could
+// otherwise exhaust memory while the pre-render holds the global AEGP mutex; a million
+// vertices is far beyond any drawn shape yet only tens of megabytes. Exceeding it throws
+// std::length_error, which leaves the walk like a failed allocation: no paths that frame.
+inline constexpr size_t kShapeVertexBudget = 1000000;
+
+size_t CountVertices(const std::vector<OpPath>& paths);
+
+// Throws std::length_error when adding `more` vertices to paths would exceed the budget.
+// Checked before reserving or emitting.
+void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more);

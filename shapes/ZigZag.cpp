@@ -1,0 +1,3 @@
+#include "shapes/Operators.h"
+
+void ApplyZigZagOp(std::vector<OpPath>*, double, double, bool) {}
