@@ -48,11 +48,15 @@ PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long, A_long,
   return PF_Err_NONE;
 }
 
+// The record is taken back even when the call reports an error, as the host does: the
+// plug-in has no way to check it in again.
 PF_Err CheckinParam(PF_ProgPtr effect_ref, PF_ParamDef* param) {
   SimHost& host = SimHost::Current();
-  if (A_Err err = host.Call("checkin_param")) return err;
-  if (!effect_ref || !param) return kSimCallFailed;
-  return host.ledger().Take(HandleKind::ParamCheckout, param) ? PF_Err_NONE : kSimCallFailed;
+  const A_Err err = host.Call("checkin_param");
+  if (!effect_ref || !param) return err ? err : kSimCallFailed;
+  const bool known = host.ledger().Take(HandleKind::ParamCheckout, param);
+  if (err) return err;
+  return known ? PF_Err_NONE : kSimCallFailed;
 }
 
 // --- Utility callbacks (in_data->utils) -------------------------------------------------------
