@@ -7,7 +7,11 @@
 
 #include "PathRecords.h"
 
+// Crossings of every path pair (0,1), (0,2) ... (1,2) ..., then, with includeSelf, each
+// path's own crossings in list order.
 void FindAllIntersections(const std::vector<FetchedPath>& paths, bool includeSelf, std::vector<Hit>* hits);
+// Crossings of one path's non-adjacent edges; on a closed path (open == 0) the first and last
+// edge count as adjacent. Zero-length edges are repeated vertices and take no part.
 void FindSelfIntersections(const std::vector<FlatSegment>& segments, uint8_t open, std::vector<Hit>* hits);
 
 // Exact comparison: same count and every field equal under ==.
