@@ -7,7 +7,7 @@ for p in g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libpng
   have "$p" || need+=("$p")
 done
 if [ "${VANTREL_WINDOWS:-0}" = 1 ]; then
-  for p in g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64; do
+  for p in g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest; do
     have "$p" || need+=("$p")
   done
 fi
