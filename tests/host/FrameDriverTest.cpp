@@ -1,0 +1,124 @@
+// The simulated host's side of the command protocol: parameter callbacks, host handles and
+// the registration record.
+#include <gtest/gtest.h>
+
+#include "FrameDriver.h"
+#include "SimHost.h"
+
+namespace {
+
+// A stand-in plug-in whose ParamsSetup declares a layer defaulting to its own layer, one
+// defaulting to none, and a checkbox.
+PF_Err TinyEffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*[], PF_LayerDef*, void*) {
+  if (cmd != PF_Cmd_PARAMS_SETUP) return PF_Err_NONE;
+  PF_ParamDef def{};
+  def.param_type = PF_Param_LAYER;
+  def.u.ld.dephault = PF_LayerDefault_MYSELF;
+  if (PF_Err err = PF_ADD_PARAM(in_data, -1, &def)) return err;
+  def.u.ld.dephault = PF_LayerDefault_NONE;
+  if (PF_Err err = PF_ADD_PARAM(in_data, -1, &def)) return err;
+  def = PF_ParamDef{};
+  def.param_type = PF_Param_CHECKBOX;
+  def.u.bd.value = 1;
+  def.uu.id = 9;
+  if (PF_Err err = PF_ADD_PARAM(in_data, -1, &def)) return err;
+  out_data->num_params = 4;
+  return PF_Err_NONE;
+}
+
+PF_Err TinyEntry(PF_PluginData* data, PF_PluginDataCB2 cb, SPBasicSuite*, const char*, const char*) {
+  const A_u_char name[] = "Tiny";
+  return cb(data, name, name, name, name, 1, 2, 3, 4, nullptr);
+}
+
+class FrameDriverTest : public ::testing::Test {
+ protected:
+  FrameDriverTest() {
+    sim::Comp* comp = host.project().AddComp("Main", 100, 100, 24.0);
+    layer = host.project().AddLayer(comp, "Effect");
+    host.effect().layer = layer;
+  }
+  sim::SimHost host;
+  sim::FrameDriver driver{host, sim::PluginEntryPoints{&TinyEntry, &TinyEffectMain}};
+  sim::Layer* layer = nullptr;
+};
+
+TEST_F(FrameDriverTest, AddParamRecordsParamsAndLayerDefaults) {
+  ASSERT_EQ(driver.ParamsSetup(), PF_Err_NONE);
+  ASSERT_EQ(host.effect().params.size(), 4u);
+  EXPECT_EQ(host.effect().params[0].param_type, PF_Param_LAYER);  // the input
+  EXPECT_EQ(host.effect().layerParams.at(1), layer->id);
+  EXPECT_EQ(host.effect().layerParams.at(2), 0);
+  EXPECT_EQ(host.effect().params[3].uu.id, 9);
+
+  PF_InData in = driver.MakeInData();
+  PF_ParamDef def{};
+  EXPECT_NE(in.inter.add_param(in.effect_ref, 7, &def), PF_Err_NONE);  // neither -1 nor the next index
+  EXPECT_EQ(in.inter.add_param(in.effect_ref, 4, &def), PF_Err_NONE);
+  EXPECT_EQ(host.effect().params.size(), 5u);
+}
+
+TEST_F(FrameDriverTest, CheckoutHandsOutCopiesThatMustComeBackOnce) {
+  ASSERT_EQ(driver.ParamsSetup(), PF_Err_NONE);
+  PF_InData in = driver.MakeInData();
+  PF_ParamDef param{};
+  ASSERT_EQ(in.inter.checkout_param(in.effect_ref, 3, 0, 1, 24, &param), PF_Err_NONE);
+  EXPECT_EQ(param.u.bd.value, 1);
+  param.u.bd.value = 0;  // the copy is the plug-in's own
+  EXPECT_EQ(host.effect().params[3].u.bd.value, 1);
+  EXPECT_EQ(host.ledger().Outstanding(sim::HandleKind::ParamCheckout), 1u);
+  EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &param), PF_Err_NONE);
+  EXPECT_TRUE(host.ledger().Problems().empty());
+  EXPECT_NE(in.inter.checkin_param(in.effect_ref, &param), PF_Err_NONE);
+  EXPECT_FALSE(host.ledger().Problems().empty());
+}
+
+TEST_F(FrameDriverTest, CheckoutFailures) {
+  ASSERT_EQ(driver.ParamsSetup(), PF_Err_NONE);
+  PF_InData in = driver.MakeInData();
+  PF_ParamDef param{};
+  for (PF_ParamIndex bad : {-1, 4, 1000}) EXPECT_NE(in.inter.checkout_param(in.effect_ref, bad, 0, 1, 24, &param), PF_Err_NONE);
+  host.FailCall("checkout_param", 1, 33);
+  EXPECT_EQ(in.inter.checkout_param(in.effect_ref, 3, 0, 1, 24, &param), 33);
+  EXPECT_EQ(host.ledger().Outstanding(sim::HandleKind::ParamCheckout), 0u);
+  EXPECT_EQ(in.inter.checkout_param(in.effect_ref, 3, 0, 1, 24, &param), PF_Err_NONE);
+  EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &param), PF_Err_NONE);
+}
+
+TEST_F(FrameDriverTest, HandlesAreLedgeredAndADoubleDisposeIsReported) {
+  const PF_Handle h = driver.NewHandle(32);
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(*h, nullptr);
+  EXPECT_EQ(host.ledger().Outstanding(sim::HandleKind::Handle), 1u);
+  driver.utils.host_dispose_handle(h);
+  EXPECT_TRUE(host.ledger().Problems().empty());
+  driver.utils.host_dispose_handle(h);
+  EXPECT_EQ(host.ledger().Problems().size(), 1u);
+}
+
+TEST_F(FrameDriverTest, RegistrationRecordsNullTextsAsAbsent) {
+  EXPECT_EQ(driver.Register(), PF_Err_NONE);
+  ASSERT_EQ(driver.registrations().size(), 1u);
+  const sim::RegistrationCall& r = driver.registrations()[0];
+  EXPECT_EQ(r.name, "Tiny");
+  EXPECT_FALSE(r.supportUrl.has_value());
+  EXPECT_EQ(r.kind, 1);
+  EXPECT_EQ(r.reservedInfo, 4);
+}
+
+TEST_F(FrameDriverTest, InDataCarriesTheSettings) {
+  driver.settings.current_time = 48;
+  driver.settings.time_scale = 600;
+  driver.settings.downsample_x = {1, 2};
+  driver.settings.pre_effect_source_origin_y = -7;
+  const PF_InData in = driver.MakeInData();
+  EXPECT_EQ(in.current_time, 48);
+  EXPECT_EQ(in.time_scale, 600u);
+  EXPECT_EQ(in.downsample_x.den, 2u);
+  EXPECT_EQ(in.pre_effect_source_origin_y, -7);
+  EXPECT_EQ(in.pica_basicP, host.BasicSuite());
+  EXPECT_EQ(sim::EffectOf(in.effect_ref), &host.effect());
+  EXPECT_EQ(in.utils, &driver.utils);
+}
+
+}  // namespace
