@@ -4,15 +4,23 @@
 // missing suite throws the int 516 to it.
 #pragma once
 
+#include <vector>
+
 #include "effect/Vantrel.h"
 
 // Project items examined by one walk, and the levels one chain follows.
 inline constexpr int kMaxProjectItemsWalked = 4096;
 inline constexpr int kMaxCollapseLevels = 8;
+// Fewer probe points than this cannot tell candidates apart.
+inline constexpr int kMinProbes = 8;
 
 // Fills the probe and candidate fields of block; leaves probeValid 0 when there is nothing
 // to place.
 void GatherProbesAndCandidates(PF_InData* in_data, PreRenderHits* block);
+
+// Writes probe points into block: every step-th point of the paths (step = P / 96 + 1 for P
+// points in all), at most 96. False when the paths hold fewer than 8 points, which takes none.
+bool TakeProbePoints(const std::vector<FetchedPath>& paths, PreRenderHits* block);
 
 // Lists, in project order and within a composition in layer order, up to maxN layers whose
 // source is target and whose collapse-transformations switch is on, each with the
