@@ -2,29 +2,42 @@
 //
 //   vantrel-render [--info] [--plugin PATH]
 //       Loads the plug-in and prints its registration, version, About text and controls.
+//   vantrel-render SCENE.json [-o OUT.png] [--bits 8|16] [--plugin PATH]
+//       Renders the scene's frame through the plug-in and writes it as a PNG.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "BasicSuites.h"
 #include "FrameDriver.h"
+#include "ImageIO.h"
 #include "PluginModule.h"
+#include "SceneRender.h"
 #include "SimHost.h"
 
 namespace {
 
-enum class Mode { Info, Help };
+enum class Mode { Info, Render, Help };
 
 struct Options {
   Mode mode = Mode::Info;
   std::string pluginPath = sim::DefaultPluginPath();
+  std::string scenePath;
+  std::string outputPath;  // default: the scene's own output, else out.png
+  int bits = 0;            // PNG bits per channel; default: 8 for 8-bit frames, else 16
 };
 
 void PrintUsage(std::FILE* to) {
   std::fprintf(to,
                "usage: vantrel-render [--info] [--plugin PATH]\n"
+               "       vantrel-render SCENE.json [-o OUT.png] [--bits 8|16] [--plugin PATH]\n"
                "  --info         print the plug-in's registration, version, About text and controls\n"
+               "  SCENE.json     render the scene's frame through the plug-in (format: README.md)\n"
+               "  -o OUT.png     where to write the frame (default: the scene's output, else out.png)\n"
+               "  --bits N       bits per channel of the PNG: 8 or 16 (default: 8 for 8-bit frames,\n"
+               "                 16 for 16-bit and float frames)\n"
                "  --plugin PATH  the plug-in module to load (default: %s)\n",
                sim::DefaultPluginPath());
 }
@@ -40,8 +53,23 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
         return false;
       }
       options->pluginPath = argv[++i];
+    } else if (arg == "-o" || arg == "--output") {
+      if (i + 1 >= argc) {
+        *error = arg + " needs a path";
+        return false;
+      }
+      options->outputPath = argv[++i];
+    } else if (arg == "--bits") {
+      if (i + 1 >= argc || (std::strcmp(argv[i + 1], "8") != 0 && std::strcmp(argv[i + 1], "16") != 0)) {
+        *error = "--bits takes 8 or 16";
+        return false;
+      }
+      options->bits = std::atoi(argv[++i]);
     } else if (arg == "-h" || arg == "--help") {
       options->mode = Mode::Help;
+    } else if (!arg.empty() && arg[0] != '-' && options->scenePath.empty()) {
+      options->scenePath = arg;
+      options->mode = Mode::Render;
     } else {
       *error = "unknown argument: " + arg;
       return false;
@@ -140,6 +168,26 @@ int PrintInfo(const Options& options) {
   return 0;
 }
 
+int RenderScene(const Options& options) {
+  sim::SceneFrame frame;
+  sim::Scene scene;
+  std::string error;
+  if (!sim::RenderSceneFile(options.scenePath, options.pluginPath, &frame, &scene, &error)) {
+    std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+    return 1;
+  }
+  std::string out = options.outputPath;
+  if (out.empty()) out = scene.render.output.empty() ? "out.png" : scene.render.output;
+  const int bits = options.bits ? options.bits : (scene.render.depth == 8 ? 8 : 16);
+  if (!sim::WritePng(out, frame.image, bits, &error)) {
+    std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s: %dx%d, %d-bit frame, written as %d-bit PNG\n", out.c_str(), frame.image.width,
+              frame.image.height, scene.render.depth, bits);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +204,8 @@ int main(int argc, char** argv) {
       return 0;
     case Mode::Info:
       return PrintInfo(options);
+    case Mode::Render:
+      return RenderScene(options);
   }
   return 2;
 }

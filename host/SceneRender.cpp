@@ -1,0 +1,177 @@
+#include "SceneRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+
+#include "FrameRender.h"
+#include "ImageIO.h"
+#include "World.h"
+
+namespace sim {
+
+namespace {
+
+PF_PixelFormat FormatOfDepth(int depth) {
+  return depth == 32 ? PF_PixelFormat_ARGB128 : depth == 16 ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB32;
+}
+
+int Divisor(const PF_RationalScale& s) {
+  return s.num > 0 && s.den > 0 ? std::max(1, static_cast<int>(std::lround(double(s.den) / s.num))) : 1;
+}
+
+// Pre-render may grow the output beyond the layer by at most this much on each side.
+constexpr A_long kRequestMargin = 5000;
+
+}  // namespace
+
+Image DownsampleImage(const Image& image, int fx, int fy) {
+  if (fx <= 1 && fy <= 1) return image;
+  Image out;
+  out.width = (image.width + fx - 1) / fx;
+  out.height = (image.height + fy - 1) / fy;
+  out.argb.assign(static_cast<size_t>(out.width) * out.height * 4, 0.0);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      // Average premultiplied so transparent pixels do not darken the colour.
+      double sum[4] = {0, 0, 0, 0};
+      int n = 0;
+      for (int sy = y * fy; sy < std::min(image.height, (y + 1) * fy); ++sy) {
+        for (int sx = x * fx; sx < std::min(image.width, (x + 1) * fx); ++sx) {
+          const double* p = &image.argb[(static_cast<size_t>(sy) * image.width + sx) * 4];
+          sum[0] += p[0];
+          for (int c = 1; c < 4; ++c) sum[c] += p[c] * p[0];
+          ++n;
+        }
+      }
+      double* q = &out.argb[(static_cast<size_t>(y) * out.width + x) * 4];
+      q[0] = n ? sum[0] / n : 0.0;
+      for (int c = 1; c < 4; ++c) q[c] = sum[0] > 0.0 ? sum[c] / sum[0] : 0.0;
+    }
+  }
+  return out;
+}
+
+bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* result, std::string* error) {
+  SimHost& host = driver.host();
+  const PF_PixelFormat format = FormatOfDepth(scene.render.depth);
+  const int fx = Divisor(scene.render.downsampleX), fy = Divisor(scene.render.downsampleY);
+
+  Image input;
+  std::array<Image, kInstanceSlots> instanceImages;
+  std::array<bool, kInstanceSlots> hasInstance{};
+  double fps = 24.0;
+  double effectSeconds = scene.render.timeSeconds;
+  {
+    std::lock_guard<std::recursive_mutex> lock(host.modelMutex());
+    const Layer* layer = scene.effectLayer;
+    if (!layer) {
+      *error = "the scene names no effect layer";
+      return false;
+    }
+    fps = scene.effectComp->fps;
+    effectSeconds -= layer->startOffset;
+    const Image* image = LayerImage(host.project(), *layer);
+    // Text, shape and precomposition layers have no pixels of their own here: a transparent
+    // input of the composition's size.
+    input = image ? *image : SolidImage(scene.effectComp->width, scene.effectComp->height, 0, 0, 0, 0);
+    for (int k = 0; k < kInstanceSlots; ++k) {
+      auto it = host.effect().layerParams.find(kInstanceCheckoutId + k);
+      const Layer* inst = it != host.effect().layerParams.end() && it->second ? host.project().FindLayer(it->second)
+                                                                               : nullptr;
+      const Image* img = inst ? LayerImage(host.project(), *inst) : nullptr;
+      if (img) {
+        instanceImages[static_cast<size_t>(k)] = DownsampleImage(*img, fx, fy);
+        hasInstance[static_cast<size_t>(k)] = true;
+      }
+    }
+  }
+  input = DownsampleImage(input, fx, fy);
+
+  InDataSettings& s = driver.settings;
+  s.time_scale = static_cast<A_u_long>(std::max(1L, std::lround(fps * 100.0)));
+  s.time_step = 100;
+  s.current_time = static_cast<A_long>(std::lround(effectSeconds * s.time_scale));
+  s.width = input.width;
+  s.height = input.height;
+  s.downsample_x = scene.render.downsampleX;
+  s.downsample_y = scene.render.downsampleY;
+  s.pre_effect_source_origin_x = 0;
+  s.pre_effect_source_origin_y = 0;
+  PrepareFrameHost(driver);
+
+  auto inputWorld = WorldFromImage(input, format);
+  std::array<std::unique_ptr<OwnedWorld>, kInstanceSlots> instanceWorlds;
+  FrameContext frame;
+  frame.input = inputWorld->def();
+  frame.preRenderLayers[0] = {true, PF_LRect{0, 0, input.width, input.height}};
+  for (int k = 0; k < kInstanceSlots; ++k) {
+    if (!hasInstance[static_cast<size_t>(k)]) continue;
+    const Image& img = instanceImages[static_cast<size_t>(k)];
+    instanceWorlds[static_cast<size_t>(k)] = WorldFromImage(img, format);
+    frame.instances[static_cast<size_t>(k)] = instanceWorlds[static_cast<size_t>(k)]->def();
+    frame.preRenderLayers[static_cast<size_t>(1 + k)] = {true, PF_LRect{0, 0, img.width, img.height}};
+  }
+
+  std::unique_ptr<OwnedWorld> outputWorld;
+  if (scene.render.legacy) {
+    outputWorld = std::make_unique<OwnedWorld>(format, input.width, input.height);
+    frame.output = outputWorld->def();
+    result->outputRect = PF_LRect{0, 0, input.width, input.height};
+    result->err = RunLegacyRender(driver, &frame);
+  } else {
+    frame.request.rect = PF_LRect{-kRequestMargin, -kRequestMargin, input.width + kRequestMargin,
+                                  input.height + kRequestMargin};
+    PF_PreRenderOutput pre{};
+    result->err = RunSmartPreRender(driver, &frame, &pre);
+    const PF_LRect r = pre.result_rect;
+    if (!result->err && (r.right <= r.left || r.bottom <= r.top)) {
+      *error = "pre-render answered an empty output";
+      result->err = PF_Err_INTERNAL_STRUCT_DAMAGED;
+    }
+    if (!result->err) {
+      WorldLayout layout;
+      layout.originX = r.left;
+      layout.originY = r.top;
+      outputWorld = std::make_unique<OwnedWorld>(format, r.right - r.left, r.bottom - r.top, layout);
+      frame.output = outputWorld->def();
+      frame.request.rect = r;
+      result->outputRect = r;
+      result->err = RunSmartRender(driver, &frame, pre.pre_render_data);
+    }
+    if (pre.pre_render_data && pre.delete_pre_render_data_func) {
+      pre.delete_pre_render_data_func(pre.pre_render_data);
+      host.ledger().Take(HandleKind::PreRenderData, pre.pre_render_data);
+    }
+  }
+  ReleaseLeftoverCheckouts(&frame);
+  if (outputWorld) result->image = ImageFromWorld(*outputWorld->def(), format);
+  if (result->err && error->empty()) *error = "the plug-in returned error " + std::to_string(result->err);
+  return result->err == PF_Err_NONE;
+}
+
+bool RenderSceneFile(const std::string& scenePath, const std::string& pluginPath, SceneFrame* frame,
+                     Scene* sceneOut, std::string* error) {
+  const PluginModule* plugin = nullptr;
+  try {
+    plugin = &PluginModule::Load(pluginPath);
+  } catch (const std::runtime_error& e) {
+    *error = e.what();
+    return false;
+  }
+  SimHost host;
+  Scene scene;
+  if (!LoadScene(scenePath, host, &scene, error)) return false;
+  FrameDriver driver(host, plugin->entryPoints());
+  if (PF_Err err = driver.Start()) {
+    *error = "plug-in start-up failed with error " + std::to_string(err);
+    return false;
+  }
+  if (!ApplySceneParams(host, scene, error)) return false;
+  const bool ok = RenderSceneFrame(driver, scene, frame, error);
+  if (sceneOut) *sceneOut = scene;
+  return ok;
+}
+
+}  // namespace sim

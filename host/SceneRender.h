@@ -1,0 +1,30 @@
+// Renders a loaded scene's frame through the plug-in as the host would: the effect layer's
+// image (downsampled as asked) is the input, the output is sized by pre-render's answer.
+#pragma once
+
+#include <string>
+
+#include "FrameDriver.h"
+#include "Scene.h"
+
+namespace sim {
+
+// Box-filters an image to 1/fx by 1/fy of its size (rounding up), for downsampled frames.
+Image DownsampleImage(const Image& image, int fx, int fy);
+
+struct SceneFrame {
+  Image image;                 // the output world's pixels, straight ARGB, full scale 1.0
+  PF_LRect outputRect{};       // where the output lies in the input's pixel space
+  PF_Err err = PF_Err_NONE;    // the command's result
+};
+
+// The driver must have run Start() and the scene's controls must be applied. Settings for time,
+// size and downsample are taken from the scene; the frame's pixel format from its depth.
+bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* frame, std::string* error);
+
+// Loads the plug-in, the scene, runs global and parameter set-up, applies the controls and
+// renders the frame: everything the renderer does, for one call.
+bool RenderSceneFile(const std::string& scenePath, const std::string& pluginPath, SceneFrame* frame,
+                     Scene* sceneOut, std::string* error);
+
+}  // namespace sim
