@@ -26,6 +26,8 @@ TEST_P(ExampleRender, MatchesItsGoldenImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleRender,
-                         ::testing::Values(ExampleCase{"own-masks.json", "own-masks.png"}));
+                         ::testing::Values(ExampleCase{"own-masks.json", "own-masks.png"},
+                                           ExampleCase{"motion-blur.json", "motion-blur.png"},
+                                           ExampleCase{"instances.json", "instances.png"}));
 
 }  // namespace
