@@ -34,8 +34,9 @@ void SegmentIntersect(const Vec2& a0, const Vec2& c, const Vec2& b0, const Vec2&
   if (std::fabs(d) < kParallelDet) return;
   const Vec2 u = Delta(a0, b0);
   const double t = (u.x * e.y - u.y * e.x) / d;
+  if (!(t >= 0.0 && t <= 1.0)) return;
   const double s = (u.x * c.y - u.y * c.x) / d;
-  if (!(t >= 0.0 && t <= 1.0 && s >= 0.0 && s <= 1.0)) return;
+  if (!(s >= 0.0 && s <= 1.0)) return;
   RecordCrossing(index, a0.x + t * c.x, a0.y + t * c.y, std::atan2(c.y, c.x), std::atan2(e.y, e.x));
 }
 
