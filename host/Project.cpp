@@ -4,6 +4,10 @@
 
 namespace sim {
 
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}  // namespace
+
 double Lerp(double a, double b, double u) { return a + (b - a) * u; }
 
 Vec2d Lerp(const Vec2d& a, const Vec2d& b, double u) { return Vec2d{Lerp(a.x, b.x, u), Lerp(a.y, b.y, u)}; }
@@ -80,7 +84,7 @@ A_Matrix4 LayerToWorld(const Project& project, const Layer& layer, double compSe
   const Vec2d anchor = layer.transform.anchor.At(compSeconds);
   const Vec2d pos = layer.transform.position.At(compSeconds);
   const Vec2d scale = layer.transform.scale.At(compSeconds);
-  const double theta = layer.transform.rotation.At(compSeconds) * M_PI / 180.0;
+  const double theta = layer.transform.rotation.At(compSeconds) * kPi / 180.0;
   const double sx = scale.x / 100.0, sy = scale.y / 100.0;
   const double a = sx * std::cos(theta), b = sx * std::sin(theta);
   const double c = -sy * std::sin(theta), d = sy * std::cos(theta);
