@@ -19,7 +19,8 @@ FetchedPath RandomCurvedPath(std::mt19937_64& rng, int segments, double reach) {
   std::vector<PF_PathVertex> v;
   for (int i = 0; i < segments; ++i) {
     const double x = cx + Draw(rng, -reach, reach), y = cy + Draw(rng, -reach, reach);
-    v.push_back(PF_PathVertex{x, y, x + Draw(rng, -h, h), y + Draw(rng, -h, h), x + Draw(rng, -h, h), y + Draw(rng, -h, h)});
+    v.push_back(
+        PF_PathVertex{x, y, x + Draw(rng, -h, h), y + Draw(rng, -h, h), x + Draw(rng, -h, h), y + Draw(rng, -h, h)});
   }
   FetchedPath path;
   path.segments.resize(v.size());
@@ -47,7 +48,8 @@ BENCHMARK(BM_FlattenCurve)->Arg(20)->Arg(200)->Arg(1000);
 void BM_CrossingsBetweenRandomPaths(benchmark::State& state) {
   std::mt19937_64 rng(42);
   std::vector<FetchedPath> paths;
-  for (int64_t i = 0; i < state.range(0); ++i) paths.push_back(RandomCurvedPath(rng, 8, static_cast<double>(state.range(1))));
+  for (int64_t i = 0; i < state.range(0); ++i)
+    paths.push_back(RandomCurvedPath(rng, 8, static_cast<double>(state.range(1))));
   size_t hits = 0;
   for (auto _ : state) {
     std::vector<Hit> out;
@@ -57,9 +59,7 @@ void BM_CrossingsBetweenRandomPaths(benchmark::State& state) {
   }
   state.counters["hits"] = static_cast<double>(hits);
 }
-BENCHMARK(BM_CrossingsBetweenRandomPaths)
-    ->ArgsProduct({{10, 50, 200}, {120, 600}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossingsBetweenRandomPaths)->ArgsProduct({{10, 50, 200}, {120, 600}})->Unit(benchmark::kMillisecond);
 
 // A star polygon {n/k} with curved edges crosses itself at many places.
 void BM_SelfCrossingsOfOneStar(benchmark::State& state) {
@@ -69,7 +69,8 @@ void BM_SelfCrossingsOfOneStar(benchmark::State& state) {
   for (int i = 0; i < n; ++i) {
     const double a = 2 * 3.141592653589793 * ((i * step) % n) / n;
     const double x = 960 + 500 * std::cos(a), y = 540 + 500 * std::sin(a);
-    v.push_back(PF_PathVertex{x, y, x + 30 * std::sin(a), y - 30 * std::cos(a), x - 30 * std::sin(a), y + 30 * std::cos(a)});
+    v.push_back(
+        PF_PathVertex{x, y, x + 30 * std::sin(a), y - 30 * std::cos(a), x - 30 * std::sin(a), y + 30 * std::cos(a)});
   }
   std::vector<FlatSegment> segments(v.size());
   for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &segments[i]);

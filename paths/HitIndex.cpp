@@ -77,7 +77,6 @@ HitIndex MakeHitIndex(std::vector<Hit>* hits) {
 
 void RecordCrossing(HitIndex* index, double x, double y, double angleA, double angleB) {
   const std::vector<Hit>& hits = *index->hits;
-  const bool duplicate =
-      hits.size() < kScanLimit ? IsDuplicateByScan(hits, x, y) : IsDuplicateByCells(index, x, y);
+  const bool duplicate = hits.size() < kScanLimit ? IsDuplicateByScan(hits, x, y) : IsDuplicateByCells(index, x, y);
   if (!duplicate) index->hits->push_back(Hit{x, y, angleA, angleB});
 }

@@ -18,8 +18,8 @@ FlatSegment CurveOfLength(double length) {
 
 TEST(FlattenBezierSegment, HandlesInsideTheStraightWindowGiveTwoPoints) {
   FlatSegment s;
-  FlattenBezierSegment(PF_PathVertex{10, 20, 0, 0, 10.00009, 19.99991}, PF_PathVertex{500, 40, 499.99991, 40.00009, 0, 0},
-                       0, 0, &s);
+  FlattenBezierSegment(PF_PathVertex{10, 20, 0, 0, 10.00009, 19.99991},
+                       PF_PathVertex{500, 40, 499.99991, 40.00009, 0, 0}, 0, 0, &s);
   ASSERT_EQ(s.points.size(), 2u);
   EXPECT_EQ(s.points[0].x, 10.0);
   EXPECT_EQ(s.points[0].y, 20.0);
@@ -46,10 +46,10 @@ TEST(FlattenBezierSegment, HandleExactlyAtTheThresholdMakesTheSegmentCurved) {
     PF_PathVertex start, end;
   };
   const Case cases[] = {
-      {PF_PathVertex{0, 0, 0, 0, 1e-4, 0}, Corner(20, 0)},           // start handle, x
-      {PF_PathVertex{0, 0, 0, 0, 0, 1e-4}, Corner(20, 0)},           // start handle, y
-      {Corner(20, 0), PF_PathVertex{0, 0, 1e-4, 0, 0, 0}},           // end handle, x
-      {Corner(20, 0), PF_PathVertex{0, 0, 0, -1e-4, 0, 0}},          // end handle, y
+      {PF_PathVertex{0, 0, 0, 0, 1e-4, 0}, Corner(20, 0)},   // start handle, x
+      {PF_PathVertex{0, 0, 0, 0, 0, 1e-4}, Corner(20, 0)},   // start handle, y
+      {Corner(20, 0), PF_PathVertex{0, 0, 1e-4, 0, 0, 0}},   // end handle, x
+      {Corner(20, 0), PF_PathVertex{0, 0, 0, -1e-4, 0, 0}},  // end handle, y
   };
   for (const Case& c : cases) {
     FlatSegment s;
@@ -65,8 +65,8 @@ TEST(FlattenBezierSegment, EdgeCountFollowsHalfTheControlPolygonWithinBounds) {
     size_t points;
   };
   const Case cases[] = {
-      {0.001, 17},  {20, 17},  {32, 17},     {33.9, 17},   {34, 18},      {100, 51},
-      {511, 256},   {512, 257}, {513, 257},  {100000, 257}, {1e300, 257},
+      {0.001, 17}, {20, 17},   {32, 17},   {33.9, 17},    {34, 18},     {100, 51},
+      {511, 256},  {512, 257}, {513, 257}, {100000, 257}, {1e300, 257},
   };
   for (const Case& c : cases) {
     const FlatSegment s = CurveOfLength(c.length);
@@ -159,9 +159,9 @@ TEST(FlattenBezierSegment, TooSmallStorageIsReplacedByExactlyTheNeededSize) {
     size_t expectedCapacity;
   };
   const Case cases[] = {
-      {0, 20, 17},      // fresh segment
-      {10, 100, 51},    // too small
-      {51, 100, 51},    // exactly enough: kept
+      {0, 20, 17},    // fresh segment
+      {10, 100, 51},  // too small
+      {51, 100, 51},  // exactly enough: kept
       {200, 100000, 257},
   };
   for (const Case& c : cases) {

@@ -93,12 +93,12 @@ struct Style {
   const char* name;
   int minPaths, maxPaths;
   int maxVertices;
-  double area;        // vertices fall in [offset, offset + area]^2
-  double handle;      // handle offsets within ±handle
+  double area;    // vertices fall in [offset, offset + area]^2
+  double handle;  // handle offsets within ±handle
   double offset;
-  bool integerGrid;   // vertices and handles on whole pixels
-  double straight;    // share of vertices without handles
-  int preexisting;    // up to this many hits in the list before the call
+  bool integerGrid;  // vertices and handles on whole pixels
+  double straight;   // share of vertices without handles
+  int preexisting;   // up to this many hits in the list before the call
 };
 
 const Style kStyles[] = {
