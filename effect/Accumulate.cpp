@@ -26,8 +26,10 @@ void AccumulatePassT(const PF_LayerDef& scratch, float* accum, double fullScale)
     float* sums = accum + static_cast<size_t>(y) * static_cast<size_t>(scratch.width) * S_kAccumFloatsPerPixel;
     for (int64_t x = 0; x < scratch.width; ++x, sums += S_kAccumFloatsPerPixel) {
       const Pixel& p = row[x];
+      // Transparent pixels, most of a pass, add nothing and are passed over before any
+      // division; a pixel that is not a number is skipped as well.
+      if (!(p.alpha > 0)) continue;
       const double a = p.alpha / fullScale;
-      // Transparent pixels add nothing; a pixel that is not a number is skipped as well.
       if (!(a > 0.0)) continue;
       sums[0] += static_cast<float>(a);
       sums[1] += static_cast<float>(p.red * a / fullScale);
