@@ -24,6 +24,10 @@ void FillBytes(sim::OwnedWorld* w, unsigned char value) {
 
 class RenderTest : public ::testing::Test {
  protected:
+  void TearDown() override {
+    for (const std::string& p : rig.host.ledger().Problems()) ADD_FAILURE() << p;
+    EXPECT_TRUE(rig.host.OpenSuites().empty());
+  }
   RenderRig rig;
 };
 
