@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,55 @@ TEST_F(LayerPaths, MissingSuiteInsideTheContentsWalk) {
   EXPECT_THROW(CollectShapePathsFromLayer(suites, Handle(layer), kTime, kAffine2Identity, 1, 1, &paths), int);
   EXPECT_GT(host_.ledger().Events().size(), 0u);
   EXPECT_TRUE(paths.empty());
+}
+
+
+// A host that claims an outline of 2^31 - 1 segments but delivers only two vertices: the
+// reader fails at the first missing vertex without reserving room for the claimed count.
+const AEGP_MaskOutlineSuite5 S_boastful_outlines = {
+    [](AEGP_MaskOutlineValH, A_Boolean* open) -> A_Err {
+      *open = 1;
+      return 0;
+    },
+    [](AEGP_MaskOutlineValH, A_long* n) -> A_Err {
+      *n = std::numeric_limits<A_long>::max();
+      return 0;
+    },
+    [](AEGP_MaskOutlineValH, A_long i, AEGP_MaskVertex* v) -> A_Err {
+      *v = V(i, 0);
+      return i < 2 ? 0 : 1;
+    },
+};
+
+TEST(FlattenOutlineToSegments, ClaimedSegmentCountIsNotTrusted) {
+  SPBasicSuite basic{};
+  basic.AcquireSuite = [](const char*, A_long, const void** suite) -> A_Err {
+    *suite = &S_boastful_outlines;
+    return 0;
+  };
+  basic.ReleaseSuite = [](const char*, A_long) -> A_Err { return 0; };
+  AEGP_SuiteHandler suites(&basic);
+  std::vector<FlatSegment> segments;
+  uint8_t open = 0;
+  int outline = 0;
+  EXPECT_FALSE(FlattenOutlineToSegments(suites, reinterpret_cast<AEGP_MaskOutlineValH>(&outline), kAffine2Identity,
+                                        1, 1, &segments, &open));
+  EXPECT_TRUE(segments.empty());
+  EXPECT_EQ(open, 1);
+}
+
+// The entry number is formed in 64 bits: an absurd mask count cannot wrap it.
+TEST_F(LayerPaths, AbsurdMaskCountFindsNoEntry) {
+  sim::Layer* layer = AddLayer("Shape");
+  AddContentsPath(layer, Line(0, 10, 0));
+  AEGP_SuiteHandler suites(host_.BasicSuite());
+  std::vector<FetchedPath> cache;
+  bool filled = false;
+  std::vector<FlatSegment> segments;
+  uint8_t open = 1;
+  EXPECT_FALSE(FetchPathByIndex(suites, Handle(layer), std::numeric_limits<int>::min(), 0, kTime, kAffine2Identity,
+                                1, 1, &cache, &filled, &segments, &open));
+  EXPECT_EQ(cache.size(), 1u);
 }
 
 }  // namespace
