@@ -10,21 +10,21 @@
 namespace {
 
 // Four floats per pixel: alpha sum, then red, green and blue sums premultiplied by alpha.
-constexpr size_t S_kAccumFloatsPerPixel = 4;
+constexpr size_t kAccumFloatsPerPixel = 4;
 
 // Number of accumulation floats a world of this size needs, or false when it cannot be counted.
 bool AccumFloatCount(const PF_LayerDef& world, size_t* floats) {
   size_t pixels = 0;
   return MultiplySizes(static_cast<size_t>(world.width), static_cast<size_t>(world.height), &pixels) &&
-         MultiplySizes(pixels, S_kAccumFloatsPerPixel, floats);
+         MultiplySizes(pixels, kAccumFloatsPerPixel, floats);
 }
 
 template <class Pixel>
 void AccumulatePassT(const PF_LayerDef& scratch, float* accum, double fullScale) {
   for (int64_t y = 0; y < scratch.height; ++y) {
     const Pixel* row = PixelAtT<const Pixel>(&scratch, 0, y);
-    float* sums = accum + static_cast<size_t>(y) * static_cast<size_t>(scratch.width) * S_kAccumFloatsPerPixel;
-    for (int64_t x = 0; x < scratch.width; ++x, sums += S_kAccumFloatsPerPixel) {
+    float* sums = accum + static_cast<size_t>(y) * static_cast<size_t>(scratch.width) * kAccumFloatsPerPixel;
+    for (int64_t x = 0; x < scratch.width; ++x, sums += kAccumFloatsPerPixel) {
       const Pixel& p = row[x];
       // Transparent pixels, most of a pass, add nothing and are passed over before any
       // division; a pixel that is not a number is skipped as well.
@@ -106,8 +106,8 @@ void CompositeAccumOverT(PF_LayerDef* target, const std::vector<float>& accum, d
   for (int64_t y = 0; y < target->height; ++y) {
     Pixel* row = PixelAtT<Pixel>(target, 0, y);
     const float* sums =
-        accum.data() + static_cast<size_t>(y) * static_cast<size_t>(target->width) * S_kAccumFloatsPerPixel;
-    for (int64_t x = 0; x < target->width; ++x, sums += S_kAccumFloatsPerPixel) {
+        accum.data() + static_cast<size_t>(y) * static_cast<size_t>(target->width) * kAccumFloatsPerPixel;
+    for (int64_t x = 0; x < target->width; ++x, sums += kAccumFloatsPerPixel) {
       const double sumA = sums[0];
       if (!(sumA > 1e-6)) continue;
       Pixel& d = row[x];

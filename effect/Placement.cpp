@@ -8,7 +8,7 @@
 namespace {
 
 // Fewer valid probes than this say nothing about where the picture is.
-constexpr int S_kMinValidProbes = 8;
+constexpr int kMinValidProbes = 8;
 
 // A probe pixel counts as opaque when it or a pixel two steps away in one axis is: thin
 // strokes and antialiased edges may miss the exact pixel under a probe.
@@ -69,7 +69,7 @@ double ScoreHypothesisT(const PF_LayerDef* world, Channel threshold, const PreRe
       ++hits;
     }
   }
-  if (valid < S_kMinValidProbes) return -1.0;
+  if (valid < kMinValidProbes) return -1.0;
   return static_cast<double>(hits) / valid;
 }
 
