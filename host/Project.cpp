@@ -80,7 +80,11 @@ Item* Project::ItemOfComp(const Comp* comp) const {
   return nullptr;
 }
 
-A_Matrix4 LayerToWorld(const Project& project, const Layer& layer, double compSeconds) {
+namespace {
+// Parent chains longer than this are treated as loops and end there.
+constexpr int kMaxParentDepth = 64;
+
+A_Matrix4 LayerToWorldAt(const Project& project, const Layer& layer, double compSeconds, int depth) {
   const Vec2d anchor = layer.transform.anchor.At(compSeconds);
   const Vec2d pos = layer.transform.position.At(compSeconds);
   const Vec2d scale = layer.transform.scale.At(compSeconds);
@@ -102,13 +106,18 @@ A_Matrix4 LayerToWorld(const Project& project, const Layer& layer, double compSe
   m.mat[3][3] = 1.0;
 
   const Layer* parent = layer.parentId ? project.FindLayer(layer.parentId) : nullptr;
-  if (!parent || parent == &layer) return m;
-  const A_Matrix4 p = LayerToWorld(project, *parent, compSeconds);
+  if (!parent || parent == &layer || depth >= kMaxParentDepth) return m;
+  const A_Matrix4 p = LayerToWorldAt(project, *parent, compSeconds, depth + 1);
   A_Matrix4 out{};
   for (int r = 0; r < 4; ++r)
     for (int col = 0; col < 4; ++col)
       for (int k = 0; k < 4; ++k) out.mat[r][col] += m.mat[r][k] * p.mat[k][col];
   return out;
+}
+}  // namespace
+
+A_Matrix4 LayerToWorld(const Project& project, const Layer& layer, double compSeconds) {
+  return LayerToWorldAt(project, layer, compSeconds, 0);
 }
 
 }  // namespace sim
