@@ -221,6 +221,48 @@ TEST_F(RenderTest, RotationParameterIsSixteenDotSixteenDegrees) {
   EXPECT_EQ(PixelOf<PF_Pixel>(out, 11, 10).green, PixelOf<PF_Pixel>(*image, 1, 0).green);
 }
 
+// Render reads "Instance Order" (37), "Random Seed" (38) and "Rotation Mode" (39) from their
+// indices: Random with seed 0 gives instance 2 of three to hits 0 and 1, and Path A Direction
+// turns a copy by the hit's angleA.
+TEST_F(RenderTest, OrderSeedAndRotationModeComeFromTheirParameters) {
+  std::vector<std::unique_ptr<sim::OwnedWorld>> images;
+  PF_LayerDef* instances[kInstanceLayerCount] = {};
+  for (int k = 0; k < 3; ++k) {
+    images.push_back(Grid(PF_PixelFormat_ARGB32, 3, 3));
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) images.back()->SetRaw(x, y, 255, 60 * k + 10 * x, 10 * y, 0);
+    instances[k] = images.back()->def();
+  }
+  rig.records[kParamInstanceOrder].u.pd.value = kInstanceOrderRandom;
+  rig.records[kParamRandomSeed].u.sd.value = 0;
+  rig.records[kParamRotationMode].u.pd.value = kRotationPathADirection;
+  sim::OwnedWorld out(PF_PixelFormat_ARGB32, 24, 8);
+  const double quarter = 1.5707963267948966;
+  BlockPtr block = RenderRig::Block({Hit{4.5, 4.5, quarter, 0}, Hit{14.5, 4.5, 0, 0}});
+  ASSERT_EQ(rig.Run(out.def(), nullptr, block.get(), instances), PF_Err_NONE);
+  // Hit 0 turned a quarter: source (1, 0) right of it; hit 1 unturned: source (2, 1).
+  EXPECT_EQ(PixelOf<PF_Pixel>(out, 5, 4).red, PixelOf<PF_Pixel>(*images[2], 1, 0).red);
+  EXPECT_EQ(PixelOf<PF_Pixel>(out, 5, 4).green, PixelOf<PF_Pixel>(*images[2], 1, 0).green);
+  EXPECT_EQ(PixelOf<PF_Pixel>(out, 15, 4).red, PixelOf<PF_Pixel>(*images[2], 2, 1).red);
+  EXPECT_EQ(PixelOf<PF_Pixel>(out, 15, 4).green, PixelOf<PF_Pixel>(*images[2], 2, 1).green);
+}
+
+TEST_F(RenderTest, IncludeSelfIntersectionsComesFromItsParameter) {
+  sim::Outline bowTie;  // crosses itself at (5, 5)
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 10.0}, {10.0, 0.0}, {0.0, 10.0}})
+    bowTie.vertices.push_back(AEGP_MaskVertex{x, y, 0, 0, 0, 0});
+  rig.layer->masks.push_back(std::make_unique<sim::Mask>());
+  rig.layer->masks.back()->outline.Set(bowTie);
+  rig.records[kParamDotSize].u.fs_d.value = 0.5;
+  for (int includeSelf : {0, 1}) {
+    rig.records[kParamIncludeSelf].u.bd.value = includeSelf;
+    sim::OwnedWorld out(PF_PixelFormat_ARGB32, 12, 12);
+    ASSERT_EQ(rig.Run(out.def(), nullptr, nullptr), PF_Err_NONE);
+    // Radius 0.5 at (5, 5): the four pixels around it are each covered 1 - 0.707.
+    EXPECT_EQ(PixelOf<PF_Pixel>(out, 4, 4).alpha, includeSelf ? 75 : 0);
+  }
+}
+
 TEST_F(RenderTest, SmallInstanceScaleDrawsAReducedCopy) {
   // 0.05 percent: eff is raised to 0.001 and the 1000 px image is reduced to 2 x 2 at scale
   // 0.512, a mark about one pixel wide.
