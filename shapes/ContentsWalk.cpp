@@ -67,20 +67,24 @@ Affine2 ReadGroupTransform(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, con
   return m;
 }
 
+void CollectItems(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
+                  std::vector<OpPath>* paths, size_t heldOutside);
+
 // A group starts a fresh list; its paths reach the caller's list mapped by the group's
-// transform, their scale multiplied by the transform's linear scale.
+// transform, their scale multiplied by the transform's linear scale. While the group is
+// walked, the caller's list and those around it still count against the work budget.
 void CollectGroupItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& time,
-                      std::vector<OpPath>* paths) {
+                      std::vector<OpPath>* paths, size_t heldOutside) {
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   const Affine2 m = ReadGroupTransform(suites, group, time);
   AEGP_StreamRefH items = FindChildStreamByMatchName(suites, group, "ADBE Vectors Group");
   if (!items) return;
   ShapeStreamGuard guard(streams, items);
   std::vector<OpPath> local;
-  CollectShapeGroup(suites, items, time, &local);
+  CollectItems(suites, items, time, &local, heldOutside + CountVertices(*paths));
   // A degenerate scale must not zero the amounts that operators multiply by it.
   const double f = std::max(1e-6, std::sqrt(std::fabs(m.a * m.d - m.c * m.b)));
-  CheckShapeVertexBudget(*paths, CountVertices(local));
+  CheckShapeVertexBudget(*paths, CountVertices(local), heldOutside);
   paths->reserve(paths->size() + local.size());
   for (OpPath& p : local) {
     TransformOpPath(&p, m);
@@ -92,6 +96,45 @@ void CollectGroupItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_
 bool IsPrimitiveName(const char* name) {
   return std::strcmp(name, "ADBE Vector Shape - Ellipse") == 0 || std::strcmp(name, "ADBE Vector Shape - Rect") == 0 ||
          std::strcmp(name, "ADBE Vector Shape - Star") == 0;
+}
+
+void CollectItems(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
+                  std::vector<OpPath>* paths, size_t heldOutside) {
+  const AEGP_DynamicStreamSuite5* dyn = suites.DynamicStreamSuite5();
+  A_long n = 0;
+  if (dyn->AEGP_GetNumStreamsInGroup(group, &n) != PF_Err_NONE || n <= 0) return;
+  const AEGP_StreamSuite11* streams = suites.StreamSuite11();
+
+  for (A_long i = 0; i < n; ++i) {
+    AEGP_StreamRefH child = nullptr;
+    if (dyn->AEGP_GetNewStreamRefByIndex(S_aegp_plugin_id, group, i, &child) != PF_Err_NONE || !child) continue;
+    ShapeStreamGuard guard(streams, child);
+
+    MatchName name;
+    ReadMatchName(dyn, child, &name);
+    AEGP_StreamGroupingType type = AEGP_StreamGroupingType_NONE;
+    if (dyn->AEGP_GetStreamGroupingType(child, &type) != PF_Err_NONE) type = AEGP_StreamGroupingType_NONE;
+    const bool isGroup = type == AEGP_StreamGroupingType_NAMED_GROUP || type == AEGP_StreamGroupingType_INDEXED_GROUP;
+
+    // Only groups carry an eyeball; a flag read that fails counts as visible.
+    if (isGroup) {
+      AEGP_DynStreamFlags flags = 0;
+      if (dyn->AEGP_GetDynamicStreamFlags(child, &flags) == PF_Err_NONE && !(flags & AEGP_DynStreamFlag_ACTIVE_EYEBALL))
+        continue;
+    }
+
+    if (std::strcmp(name.text, "ADBE Vector Group") == 0) {
+      CollectGroupItem(suites, child, layerTime, paths, heldOutside);
+    } else if (type == AEGP_StreamGroupingType_LEAF && std::strcmp(name.text, "ADBE Vector Shape") == 0) {
+      // The group being walked is the path item that holds this property.
+      AppendPathItem(suites, child, group, layerTime, paths, heldOutside);
+    } else if (IsPrimitiveName(name.text)) {
+      AppendPrimitiveItem(suites, child, name.text, layerTime, paths, heldOutside);
+    } else if (!ApplyShapeOperator(suites, child, name.text, layerTime, paths) && isGroup) {
+      // Path items and every other group not recognised: their paths join this same list.
+      CollectItems(suites, child, layerTime, paths, heldOutside);
+    }
+  }
 }
 
 }  // namespace
@@ -131,39 +174,5 @@ bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const 
 
 void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
                        std::vector<OpPath>* paths) {
-  const AEGP_DynamicStreamSuite5* dyn = suites.DynamicStreamSuite5();
-  A_long n = 0;
-  if (dyn->AEGP_GetNumStreamsInGroup(group, &n) != PF_Err_NONE || n <= 0) return;
-  const AEGP_StreamSuite11* streams = suites.StreamSuite11();
-
-  for (A_long i = 0; i < n; ++i) {
-    AEGP_StreamRefH child = nullptr;
-    if (dyn->AEGP_GetNewStreamRefByIndex(S_aegp_plugin_id, group, i, &child) != PF_Err_NONE || !child) continue;
-    ShapeStreamGuard guard(streams, child);
-
-    MatchName name;
-    ReadMatchName(dyn, child, &name);
-    AEGP_StreamGroupingType type = AEGP_StreamGroupingType_NONE;
-    if (dyn->AEGP_GetStreamGroupingType(child, &type) != PF_Err_NONE) type = AEGP_StreamGroupingType_NONE;
-    const bool isGroup = type == AEGP_StreamGroupingType_NAMED_GROUP || type == AEGP_StreamGroupingType_INDEXED_GROUP;
-
-    // Only groups carry an eyeball; a flag read that fails counts as visible.
-    if (isGroup) {
-      AEGP_DynStreamFlags flags = 0;
-      if (dyn->AEGP_GetDynamicStreamFlags(child, &flags) == PF_Err_NONE && !(flags & AEGP_DynStreamFlag_ACTIVE_EYEBALL))
-        continue;
-    }
-
-    if (std::strcmp(name.text, "ADBE Vector Group") == 0) {
-      CollectGroupItem(suites, child, layerTime, paths);
-    } else if (type == AEGP_StreamGroupingType_LEAF && std::strcmp(name.text, "ADBE Vector Shape") == 0) {
-      // The group being walked is the path item that holds this property.
-      AppendPathItem(suites, child, group, layerTime, paths);
-    } else if (IsPrimitiveName(name.text)) {
-      AppendPrimitiveItem(suites, child, name.text, layerTime, paths);
-    } else if (!ApplyShapeOperator(suites, child, name.text, layerTime, paths) && isGroup) {
-      // Path items and every other group not recognised: their paths join this same list.
-      CollectShapeGroup(suites, child, layerTime, paths);
-    }
-  }
+  CollectItems(suites, group, layerTime, paths, 0);
 }

@@ -57,7 +57,7 @@ bool RectVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time&
 }
 
 bool StarVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time& t, const std::vector<OpPath>& paths,
-                  std::vector<PF_PathVertex>* v) {
+                  size_t heldOutside, std::vector<PF_PathVertex>* v) {
   double type = 1.0, points = 5.0, cx = 0.0, cy = 0.0, rotation = 0.0;
   double outerRadius = 0.0, outerRoundness = 0.0, innerRadius = 0.0, innerRoundness = 0.0;
   ReadShapeStream1D(suites, item, "ADBE Vector Star Type", t, &type);
@@ -76,7 +76,7 @@ bool StarVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time&
   const int64_t n = SaturatingTrunc(points + 0.5, 3, std::numeric_limits<int32_t>::max(), 0);
   if (n == 0) return false;
   const int64_t count = star ? 2 * n : n;
-  CheckShapeVertexBudget(paths, static_cast<size_t>(count));
+  CheckShapeVertexBudget(paths, static_cast<size_t>(count), heldOutside);
 
   v->clear();
   v->reserve(static_cast<size_t>(count));
@@ -100,7 +100,7 @@ bool StarVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time&
 }  // namespace
 
 void AppendPathItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH property, AEGP_StreamRefH item, const A_Time& layerTime,
-                    std::vector<OpPath>* paths) {
+                    std::vector<OpPath>* paths, size_t heldOutside) {
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   AEGP_StreamValue2 value;
   std::memset(&value, 0, sizeof value);
@@ -110,12 +110,13 @@ void AppendPathItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH property, AEGP_St
   const size_t m = paths->size();
   {
     ShapeValueGuard guard(streams, &value);
-    AppendOutlinePath(suites, value.val.mask, paths);
+    AppendOutlinePath(suites, value.val.mask, paths, heldOutside);
   }
   ApplyShapeDirection(suites, item, layerTime, paths, m);
 }
 
-void AppendOutlinePath(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH outline, std::vector<OpPath>* paths) {
+void AppendOutlinePath(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH outline, std::vector<OpPath>* paths,
+                       size_t heldOutside) {
   if (!outline) return;
   const AEGP_MaskOutlineSuite5* suite = suites.MaskOutlineSuite5();
   A_Boolean open = 1;
@@ -123,7 +124,7 @@ void AppendOutlinePath(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH outline, 
   A_long segments = 0;
   if (suite->AEGP_GetMaskOutlineNumSegments(outline, &segments) != PF_Err_NONE || segments < 1) return;
   const size_t count = static_cast<size_t>(segments) + (open ? 1 : 0);
-  CheckShapeVertexBudget(*paths, count);
+  CheckShapeVertexBudget(*paths, count, heldOutside);
 
   OpPath path;
   path.vertices.reserve(count);
@@ -138,14 +139,14 @@ void AppendOutlinePath(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH outline, 
 }
 
 void AppendPrimitiveItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const char* matchName,
-                         const A_Time& layerTime, std::vector<OpPath>* paths) {
+                         const A_Time& layerTime, std::vector<OpPath>* paths, size_t heldOutside) {
   const size_t m = paths->size();
-  AppendShapePrimitive(suites, item, matchName, layerTime, paths);
+  AppendShapePrimitive(suites, item, matchName, layerTime, paths, heldOutside);
   ApplyShapeDirection(suites, item, layerTime, paths, m);
 }
 
 void AppendShapePrimitive(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const char* matchName,
-                          const A_Time& layerTime, std::vector<OpPath>* paths) {
+                          const A_Time& layerTime, std::vector<OpPath>* paths, size_t heldOutside) {
   std::vector<PF_PathVertex> v;
   bool built = false;
   if (Is(matchName, "ADBE Vector Shape - Ellipse"))
@@ -153,9 +154,9 @@ void AppendShapePrimitive(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const
   else if (Is(matchName, "ADBE Vector Shape - Rect"))
     built = RectVertices(suites, item, layerTime, &v);
   else if (Is(matchName, "ADBE Vector Shape - Star"))
-    built = StarVertices(suites, item, layerTime, *paths, &v);
+    built = StarVertices(suites, item, layerTime, *paths, heldOutside, &v);
   if (!built || v.empty()) return;
-  CheckShapeVertexBudget(*paths, v.size());
+  CheckShapeVertexBudget(*paths, v.size(), heldOutside);
   OpPath path;
   path.vertices = std::move(v);
   path.closed = 1;

@@ -8,7 +8,8 @@ size_t CountVertices(const std::vector<OpPath>& paths) {
   return n;
 }
 
-void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more) {
-  if (more > kShapeVertexBudget || CountVertices(paths) > kShapeVertexBudget - more)
+void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more, size_t heldOutside) {
+  if (more > kShapeVertexBudget || heldOutside > kShapeVertexBudget - more ||
+      CountVertices(paths) > kShapeVertexBudget - more - heldOutside)
     throw std::length_error("shape evaluation exceeds its vertex budget");
 }

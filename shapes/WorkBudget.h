@@ -16,5 +16,6 @@ inline constexpr size_t kShapeVertexBudget = 1000000;
 size_t CountVertices(const std::vector<OpPath>& paths);
 
 // Throws std::length_error when adding `more` vertices to paths would exceed the budget.
-// Checked before reserving or emitting.
-void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more);
+// heldOutside counts the vertices that the enclosing groups' lists hold meanwhile. Checked
+// before reserving or emitting.
+void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more, size_t heldOutside = 0);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "ShapeWalkFixture.h"
@@ -238,6 +239,30 @@ TEST_F(ShapeWalkTest, BudgetCountsEveryPathTheWalkHolds) {
   const double points = static_cast<double>(kShapeVertexBudget / 2 + 1);
   for (int i = 0; i < 2; ++i) contents->Add(sim::MakeStar(sim::StarShape{2, points, {0, 0}, 0, 50, 0, 0, 0}));
   EXPECT_TRUE(Walk().lengthError);
+  ExpectInnermostFirst();
+}
+
+TEST(WorkBudget, CountsTheListTheNewVerticesAndWhatEnclosingGroupsHold) {
+  std::vector<OpPath> paths(2);
+  paths[0].vertices.resize(6);
+  paths[1].vertices.resize(4);
+  EXPECT_NO_THROW(CheckShapeVertexBudget(paths, 5, kShapeVertexBudget - 15));
+  EXPECT_THROW(CheckShapeVertexBudget(paths, 6, kShapeVertexBudget - 15), std::length_error);
+  EXPECT_THROW(CheckShapeVertexBudget(paths, 5, kShapeVertexBudget - 14), std::length_error);
+  // Sums that would wrap around stay refused.
+  EXPECT_THROW(CheckShapeVertexBudget({}, SIZE_MAX, 0), std::length_error);
+  EXPECT_THROW(CheckShapeVertexBudget({}, 1, SIZE_MAX), std::length_error);
+  EXPECT_NO_THROW(CheckShapeVertexBudget({}, kShapeVertexBudget, 0));
+}
+
+TEST_F(ShapeWalkTest, BudgetCountsPathsOfEnclosingGroupsWhileAGroupIsWalked) {
+  const double points = static_cast<double>(kShapeVertexBudget / 2 + 1);
+  contents->Add(sim::MakeStar(sim::StarShape{2, points, {0, 0}, 0, 50, 0, 0, 0}));
+  auto group = MakeGroup();
+  sim::GroupItems(group.get())->Add(sim::MakeStar(sim::StarShape{2, points, {0, 0}, 0, 50, 0, 0, 0}));
+  contents->Add(std::move(group));
+  const ShapeWalkResult r = Walk();
+  EXPECT_TRUE(r.lengthError);
   ExpectInnermostFirst();
 }
 
