@@ -37,95 +37,95 @@ struct PiPLBytes {
   std::size_t size = 0;
 };
 
-// Appends numbers, codes and texts in the target's byte order.
+// The list being written, in the target's byte order.
 struct PiPLWriter {
   PiPLBytes out;
-  bool bigEndian;
+  bool bigEndian = false;
   int properties = 0;
-
-  constexpr void PutByte(uint32_t value) {
-    if (out.size >= kPiPLCapacity) throw "PiPL capacity exceeded";  // stops constant evaluation
-    out.bytes[out.size++] = static_cast<uint8_t>(value & 0xFF);
-  }
-  constexpr void PutNumber(uint32_t value, int byteCount) {
-    for (int i = 0; i < byteCount; ++i) {
-      const int shift = 8 * (bigEndian ? byteCount - 1 - i : i);
-      PutByte(value >> shift);
-    }
-  }
-  constexpr void PutZeros(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) PutByte(0);
-  }
-  constexpr void BeginProperty(uint32_t key, std::size_t dataLength) {
-    ++properties;
-    PutNumber(static_cast<uint32_t>(VANTREL_FOURCC('8', 'B', 'I', 'M')), 4);
-    PutNumber(key, 4);
-    PutNumber(0, 4);
-    PutNumber(static_cast<uint32_t>(dataLength), 4);
-  }
-  constexpr void PutNumberProperty(uint32_t key, uint32_t value) {
-    BeginProperty(key, 4);
-    PutNumber(value, 4);
-  }
-  constexpr void PutShortPairProperty(uint32_t key, uint32_t first, uint32_t second) {
-    BeginProperty(key, 4);
-    PutNumber(first, 2);
-    PutNumber(second, 2);
-  }
-  // A length byte and the characters, zero-filled to a multiple of 4; the length counts the fill.
-  constexpr void PutStringProperty(uint32_t key, const char* text) {
-    const std::size_t count = TextLength(text);
-    if (count > 255) throw "PiPL string longer than its length byte allows";
-    const std::size_t padded = PaddedTo4(1 + count);
-    BeginProperty(key, padded);
-    PutByte(static_cast<uint32_t>(count));
-    for (std::size_t i = 0; i < count; ++i) PutByte(static_cast<uint8_t>(text[i]));
-    PutZeros(padded - 1 - count);
-  }
-  // A zero-terminated text zero-filled to a multiple of 4; the length counts the fill.
-  constexpr void PutEntryPointProperty(uint32_t key, const char* text) {
-    const std::size_t count = TextLength(text);
-    const std::size_t padded = PaddedTo4(count + 1);
-    BeginProperty(key, padded);
-    for (std::size_t i = 0; i < count; ++i) PutByte(static_cast<uint8_t>(text[i]));
-    PutZeros(padded - count);
-  }
-
-  static constexpr std::size_t TextLength(const char* text) {
-    std::size_t n = 0;
-    while (text[n] != '\0') ++n;
-    return n;
-  }
-  static constexpr std::size_t PaddedTo4(std::size_t n) { return (n + 3) / 4 * 4; }
 };
+
+constexpr std::size_t PiPLTextLength(const char* text) {
+  std::size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+constexpr std::size_t PaddedTo4(std::size_t n) { return (n + 3) / 4 * 4; }
 
 constexpr uint32_t PiPLKey(char a, char b, char c, char d) {
   return static_cast<uint32_t>(VANTREL_FOURCC(a, b, c, d));
 }
 
-constexpr PiPLBytes BuildPiPL(PiPLTarget target) {
-  PiPLWriter w{PiPLBytes{}, target.bigEndian};
-  w.PutNumber(1, 2);
-  w.PutNumber(0, 4);
-  w.PutNumber(kPiPLPropertyCount, 4);
+constexpr void PutPiPLByte(PiPLWriter& w, uint32_t value) {
+  if (w.out.size >= kPiPLCapacity) throw "PiPL capacity exceeded";  // stops constant evaluation
+  w.out.bytes[w.out.size++] = static_cast<uint8_t>(value & 0xFF);
+}
+constexpr void PutPiPLNumber(PiPLWriter& w, uint32_t value, int byteCount) {
+  for (int i = 0; i < byteCount; ++i) {
+    const int shift = 8 * (w.bigEndian ? byteCount - 1 - i : i);
+    PutPiPLByte(w, value >> shift);
+  }
+}
+constexpr void PutPiPLZeros(PiPLWriter& w, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) PutPiPLByte(w, 0);
+}
+constexpr void BeginPiPLProperty(PiPLWriter& w, uint32_t key, std::size_t dataLength) {
+  ++w.properties;
+  PutPiPLNumber(w, PiPLKey('8', 'B', 'I', 'M'), 4);
+  PutPiPLNumber(w, key, 4);
+  PutPiPLNumber(w, 0, 4);
+  PutPiPLNumber(w, static_cast<uint32_t>(dataLength), 4);
+}
+constexpr void PutPiPLNumberProperty(PiPLWriter& w, uint32_t key, uint32_t value) {
+  BeginPiPLProperty(w, key, 4);
+  PutPiPLNumber(w, value, 4);
+}
+constexpr void PutPiPLShortPairProperty(PiPLWriter& w, uint32_t key, uint32_t first, uint32_t second) {
+  BeginPiPLProperty(w, key, 4);
+  PutPiPLNumber(w, first, 2);
+  PutPiPLNumber(w, second, 2);
+}
+// A length byte and the characters, zero-filled to a multiple of 4; the length counts the fill.
+constexpr void PutPiPLStringProperty(PiPLWriter& w, uint32_t key, const char* text) {
+  const std::size_t count = PiPLTextLength(text);
+  if (count > 255) throw "PiPL string longer than its length byte allows";
+  const std::size_t padded = PaddedTo4(1 + count);
+  BeginPiPLProperty(w, key, padded);
+  PutPiPLByte(w, static_cast<uint32_t>(count));
+  for (std::size_t i = 0; i < count; ++i) PutPiPLByte(w, static_cast<uint8_t>(text[i]));
+  PutPiPLZeros(w, padded - 1 - count);
+}
+// A zero-terminated text zero-filled to a multiple of 4; the length counts the fill.
+constexpr void PutPiPLEntryPointProperty(PiPLWriter& w, uint32_t key, const char* text) {
+  const std::size_t count = PiPLTextLength(text);
+  const std::size_t padded = PaddedTo4(count + 1);
+  BeginPiPLProperty(w, key, padded);
+  for (std::size_t i = 0; i < count; ++i) PutPiPLByte(w, static_cast<uint8_t>(text[i]));
+  PutPiPLZeros(w, padded - count);
+}
 
-  w.PutNumberProperty(PiPLKey('k', 'i', 'n', 'd'), static_cast<uint32_t>(kVantrelKind));
-  w.PutStringProperty(PiPLKey('n', 'a', 'm', 'e'), VANTREL_NAME);
-  w.PutStringProperty(PiPLKey('c', 'a', 't', 'g'), VANTREL_CATEGORY);
-  w.PutEntryPointProperty(target.entryPointKey, VANTREL_ENTRY_POINT);
+constexpr PiPLBytes BuildPiPL(PiPLTarget target) {
+  PiPLWriter w{PiPLBytes{}, target.bigEndian, 0};
+  PutPiPLNumber(w, 1, 2);
+  PutPiPLNumber(w, 0, 4);
+  PutPiPLNumber(w, kPiPLPropertyCount, 4);
+
+  PutPiPLNumberProperty(w, PiPLKey('k', 'i', 'n', 'd'), static_cast<uint32_t>(kVantrelKind));
+  PutPiPLStringProperty(w, PiPLKey('n', 'a', 'm', 'e'), VANTREL_NAME);
+  PutPiPLStringProperty(w, PiPLKey('c', 'a', 't', 'g'), VANTREL_CATEGORY);
+  PutPiPLEntryPointProperty(w, target.entryPointKey, VANTREL_ENTRY_POINT);
   // Property-list version 2.0.
-  w.PutShortPairProperty(PiPLKey('e', 'P', 'V', 'R'), 2, 0);
-  w.PutShortPairProperty(PiPLKey('e', 'S', 'V', 'R'), static_cast<uint32_t>(kVantrelApiMajor),
-                         static_cast<uint32_t>(kVantrelApiMinor));
-  w.PutNumberProperty(PiPLKey('e', 'V', 'E', 'R'), kVantrelVersion);
+  PutPiPLShortPairProperty(w, PiPLKey('e', 'P', 'V', 'R'), 2, 0);
+  PutPiPLShortPairProperty(w, PiPLKey('e', 'S', 'V', 'R'), static_cast<uint32_t>(kVantrelApiMajor),
+                           static_cast<uint32_t>(kVantrelApiMinor));
+  PutPiPLNumberProperty(w, PiPLKey('e', 'V', 'E', 'R'), kVantrelVersion);
   // eINF counts two bytes of data; two more zero bytes keep the next property 4-aligned.
-  w.BeginProperty(PiPLKey('e', 'I', 'N', 'F'), 2);
-  w.PutNumber(0, 2);
-  w.PutZeros(2);
-  w.PutNumberProperty(PiPLKey('e', 'G', 'L', 'O'), static_cast<uint32_t>(kVantrelOutFlags));
-  w.PutNumberProperty(PiPLKey('e', 'G', 'L', '2'), static_cast<uint32_t>(kVantrelOutFlags2));
-  w.PutStringProperty(PiPLKey('e', 'M', 'N', 'A'), VANTREL_MATCH_NAME);
-  w.PutNumberProperty(PiPLKey('a', 'e', 'F', 'L'), 0);
+  BeginPiPLProperty(w, PiPLKey('e', 'I', 'N', 'F'), 2);
+  PutPiPLNumber(w, 0, 2);
+  PutPiPLZeros(w, 2);
+  PutPiPLNumberProperty(w, PiPLKey('e', 'G', 'L', 'O'), static_cast<uint32_t>(kVantrelOutFlags));
+  PutPiPLNumberProperty(w, PiPLKey('e', 'G', 'L', '2'), static_cast<uint32_t>(kVantrelOutFlags2));
+  PutPiPLStringProperty(w, PiPLKey('e', 'M', 'N', 'A'), VANTREL_MATCH_NAME);
+  PutPiPLNumberProperty(w, PiPLKey('a', 'e', 'F', 'L'), 0);
   if (w.properties != kPiPLPropertyCount) throw "PiPL header count differs from the properties written";
   return w.out;
 }
