@@ -71,10 +71,12 @@ void BM_Frame(benchmark::State& state, PF_PixelFormat format, FrameSize size, Sc
   records[kParamDotSize].u.fs_d.value = 5.0;
   records[kParamDotColor].u.cd.value = PF_Pixel{255, 255, 64, 0};
 
+  const double full = sim::FullScale(format);
   sim::OwnedWorld input(format, size.width, size.height);
   sim::OwnedWorld output(format, size.width, size.height);
+  for (int y = 0; y < size.height; ++y)
+    for (int x = 0; x < size.width; ++x) input.SetRaw(x, y, full, full * 0.5, full * 0.25, 0.0);
   sim::OwnedWorld stamp(format, 64, 64);
-  const double full = sim::FullScale(format);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) stamp.SetRaw(x, y, full, full * x / 64.0, full * y / 64.0, full * 0.5);
   PF_LayerDef* instances[kInstanceLayerCount] = {};

@@ -138,9 +138,15 @@ const PF_PathDataSuite1 S_path_data_suite = {&PathIsOpen, &PathNumSegments, &Pat
 
 template <class Pixel>
 void FillRectT(PF_LayerDef* world, const PF_Rect& r, const Pixel& value) {
+  static const Pixel kZero{};
+  const bool zero = std::memcmp(&value, &kZero, sizeof(Pixel)) == 0;
   for (A_long y = r.top; y < r.bottom; ++y) {
     auto* row = reinterpret_cast<Pixel*>(static_cast<char*>(world->data) + static_cast<ptrdiff_t>(y) * world->rowbytes);
-    std::fill(row + r.left, row + r.right, value);
+    if (zero) {
+      std::memset(row + r.left, 0, static_cast<size_t>(r.right - r.left) * sizeof(Pixel));
+    } else {
+      std::fill(row + r.left, row + r.right, value);
+    }
   }
 }
 
