@@ -112,7 +112,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // With repetitions only the median stands for a case.
+    for (const Run& run : runs)
+      if (run.aggregate_name.empty() || run.aggregate_name == "median")
+        times_[run.run_name.str()] = run.GetAdjustedRealTime();
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
