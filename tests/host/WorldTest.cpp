@@ -1,0 +1,69 @@
+// Host pixel worlds: layout, conversion from and to images, and the format registry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/World.h"
+
+namespace {
+
+TEST(WorldTest, ImageChannelsScaleByTheFormatsFullScale) {
+  sim::Image image;
+  image.width = 3;
+  image.height = 1;
+  image.argb = {1.0, 0.5, 0.0, 0.25,  1.5, -0.2, std::nan(""), 1.0,  0.0, 0.0, 0.0, 0.0};
+  struct Case {
+    PF_PixelFormat format;
+    double half, quarter, full;
+  };
+  for (const Case& c : {Case{PF_PixelFormat_ARGB32, 128, 64, 255}, Case{PF_PixelFormat_ARGB64, 16384, 8192, 32768},
+                        Case{PF_PixelFormat_ARGB128, 0.5, 0.25, 1.0}}) {
+    auto world = sim::WorldFromImage(image, c.format, sim::WorldLayout{8, true});
+    double p[4];
+    world->GetRaw(0, 0, p);
+    EXPECT_EQ(p[0], c.full);
+    EXPECT_EQ(p[1], c.half);  // 127.5 rounds up in 8 bits
+    EXPECT_EQ(p[3], c.quarter);
+    world->GetRaw(1, 0, p);
+    if (c.format != PF_PixelFormat_ARGB128) {
+      EXPECT_EQ(p[0], c.format == PF_PixelFormat_ARGB32 ? 255 : 49152);  // saturates only at the type's limit
+      EXPECT_EQ(p[1], 0);                                                   // negative stores 0
+      EXPECT_EQ(p[2], 0);                                                   // NaN stores 0
+    }
+    const sim::Image back = sim::ImageFromWorld(*world->def(), c.format);
+    EXPECT_NEAR(back.argb[1], 0.5, 1.0 / 255);
+    EXPECT_EQ(back.width, 3);
+  }
+}
+
+TEST(WorldTest, LayoutPaddingBottomUpAndOrigin) {
+  sim::OwnedWorld w(PF_PixelFormat_ARGB64, 5, 4, sim::WorldLayout{6, true, -2, 7});
+  const PF_LayerDef* d = w.def();
+  EXPECT_EQ(d->rowbytes, -(5 * 8 + 6));
+  EXPECT_EQ(d->origin_x, -2);
+  EXPECT_EQ(d->origin_y, 7);
+  EXPECT_EQ(d->world_flags & PF_WorldFlag_DEEP, PF_WorldFlag_DEEP);
+  // Row 0 is the last row in memory; every row keeps its pixels apart from the padding.
+  EXPECT_EQ(static_cast<const char*>(w.PixelAddress(0, 1)) - static_cast<const char*>(w.PixelAddress(0, 0)), d->rowbytes);
+  w.SetRaw(4, 3, 1, 2, 3, 4);
+  double p[4];
+  w.GetRaw(4, 3, p);
+  EXPECT_EQ(p[3], 4);
+}
+
+TEST(WorldTest, RegistryKnowsLiveWorldsOnly) {
+  PF_LayerDef copy{};
+  PF_PixelFormat format = PF_PixelFormat_INVALID;
+  const PF_LayerDef* address = nullptr;
+  {
+    sim::OwnedWorld w(PF_PixelFormat_ARGB128, 2, 2);
+    address = w.def();
+    copy = *w.def();
+    ASSERT_TRUE(sim::LookupWorldFormat(w.def(), &format));
+    EXPECT_EQ(format, PF_PixelFormat_ARGB128);
+    EXPECT_FALSE(sim::LookupWorldFormat(&copy, &format));
+  }
+  EXPECT_FALSE(sim::LookupWorldFormat(address, &format));
+}
+
+}  // namespace
