@@ -146,8 +146,8 @@ void GatherProbesAndCandidates(PF_InData* in_data, PreRenderHits* block) {
   A_Matrix4 m{};
   if (layerSuite->AEGP_GetLayerToWorldXform(effectLayer, &compTime, &m) != 0) return;
 
-  const double dsx = DownsampleFactorOf(in_data->downsample_x);
-  const double dsy = DownsampleFactorOf(in_data->downsample_y);
+  const double dsx = DownsampleFactor(in_data->downsample_x);
+  const double dsy = DownsampleFactor(in_data->downsample_y);
   std::vector<FetchedPath> paths;
   AddAllLayerPaths(suites, effectLayer, layerTime, Affine2FromMatrix4(m), dsx, dsy, &paths);
   if (paths.empty() || !TakeProbePoints(paths, block)) return;

@@ -42,8 +42,3 @@ struct SampledHits {
 void SampleHitsOverShutter(const MotionBlurInfo& blur, A_long currentTime, A_long timeStep,
                            const HitsAtTime& hitsAt, SampledHits* out);
 
-// A downsample factor; a zero denominator or a non-positive numerator counts as full size.
-inline double DownsampleFactorOf(const PF_RationalScale& r) {
-  if (r.den == 0 || r.num <= 0) return 1.0;
-  return static_cast<double>(r.num) / static_cast<double>(r.den);
-}

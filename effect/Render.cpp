@@ -23,12 +23,6 @@ const PF_ParamDef& ParamAt(PF_ParamDef* params[], int index) {
   return (params && params[index]) ? *params[index] : S_zero_param;
 }
 
-// A downsample factor; a zero denominator or a non-positive numerator counts as full size.
-double DownsampleFactor(const PF_RationalScale& r) {
-  if (r.den == 0 || r.num <= 0) return 1.0;
-  return static_cast<double>(r.num) / static_cast<double>(r.den);
-}
-
 PF_PixelFormat OutputFormat(const PF_InData* in_data, const PF_LayerDef* output) {
   PF_PixelFormat format = PF_PixelFormat_INVALID;
   {

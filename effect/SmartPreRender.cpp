@@ -106,7 +106,7 @@ A_long GrowMargin(PF_InData* in_data) {
   double v = 0.0;
   if (!ReadParam(in_data, kParamGrowBounds, [&](const PF_ParamDef& p) { v = p.u.fs_d.value; })) return 0;
   v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, kGrowBoundsMax);
-  const double ds = (DownsampleFactorOf(in_data->downsample_x) + DownsampleFactorOf(in_data->downsample_y)) * 0.5;
+  const double ds = (DownsampleFactor(in_data->downsample_x) + DownsampleFactor(in_data->downsample_y)) * 0.5;
   return static_cast<A_long>(SaturatingTrunc(v * ds + 0.5, 0, INT32_MAX, 0));
 }
 

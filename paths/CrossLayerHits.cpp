@@ -88,13 +88,6 @@ Affine2 InverseOfEffectLayer(AEGP_SuiteHandler& suites, AEGP_LayerH effectLayer,
   return compSpaceInput ? kAffine2Identity : Affine2Invert(Affine2FromMatrix4(world));
 }
 
-// A factor whose denominator is 0 or whose numerator is not positive counts as 1: it could
-// only give infinite, NaN, collapsed or mirrored coordinates.
-double DownsampleFactor(const PF_RationalScale& r) {
-  if (r.den == 0 || r.num <= 0) return 1.0;
-  return static_cast<double>(r.num) / static_cast<double>(r.den);
-}
-
 // Entry v - 2 of the layer's path list for a popup value v >= 2; -1 for "None".
 int PickedEntry(int popupValue) { return popupValue >= 2 ? popupValue - 2 : -1; }
 

@@ -37,6 +37,14 @@ inline Affine2 Affine2FromMatrix4(const A_Matrix4& m) {
   return Affine2{m.mat[0][0], m.mat[0][1], m.mat[1][0], m.mat[1][1], m.mat[3][0], m.mat[3][1]};
 }
 
+// A downsample factor of the host (numerator signed, denominator unsigned). A zero denominator
+// or a non-positive numerator counts as 1: it could only give infinite, NaN, collapsed or
+// mirrored coordinates.
+inline double DownsampleFactor(const PF_RationalScale& r) {
+  if (r.den == 0 || r.num <= 0) return 1.0;
+  return static_cast<double>(r.num) / static_cast<double>(r.den);
+}
+
 // Identity when |det| < 1e-12.
 Affine2 Affine2Invert(const Affine2& m);
 
