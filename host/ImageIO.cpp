@@ -36,53 +36,101 @@ Image SolidImage(int width, int height, double a, double r, double g, double b) 
   return img;
 }
 
+namespace {
+
+enum class PngStatus { Ok, OutOfMemory, Unreadable, TooLarge, WriteFailed };
+
+// The libpng work alone: only trivially destructible locals live across its setjmp, so an
+// error's longjmp skips no destructor; the buffers belong to the caller.
+PngStatus DecodeRgba(FILE* file, std::vector<png_byte>* pixels, std::vector<png_bytep>* rows, png_uint_32* width,
+                     png_uint_32* height, bool* deep) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngStatus::OutOfMemory;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngStatus::Unreadable;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  *width = png_get_image_width(png, info);
+  *height = png_get_image_height(png, info);
+  if (static_cast<long long>(*width) * *height > kMaxPixels) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngStatus::TooLarge;
+  }
+  // Stored values as they are (no gamma change): expand to RGBA of 8 or 16 bits.
+  const int colorType = png_get_color_type(png, info);
+  *deep = png_get_bit_depth(png, info) == 16;
+  png_set_expand(png);
+  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+  png_read_update_info(png, info);
+  const size_t rowBytes = png_get_rowbytes(png, info);
+  pixels->resize(rowBytes * *height);
+  rows->resize(*height);
+  for (png_uint_32 y = 0; y < *height; ++y) (*rows)[y] = pixels->data() + y * rowBytes;
+  png_read_image(png, rows->data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return PngStatus::Ok;
+}
+
+// RGBA rows of 8 or 16 bits (big-endian) to the file; the same rule about setjmp holds.
+PngStatus EncodeRgba(FILE* file, const std::vector<png_bytep>& rows, png_uint_32 width, png_uint_32 height,
+                     bool deep) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_write_struct(&png, &info);
+    return PngStatus::OutOfMemory;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return PngStatus::WriteFailed;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, deep ? 16 : 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return PngStatus::Ok;
+}
+
+const char* StatusText(PngStatus status) {
+  switch (status) {
+    case PngStatus::Ok: return "ok";
+    case PngStatus::OutOfMemory: return "out of memory";
+    case PngStatus::Unreadable: return "not a readable PNG";
+    case PngStatus::TooLarge: return "image too large";
+    case PngStatus::WriteFailed: return "PNG write failed";
+  }
+  return "?";
+}
+
+}  // namespace
+
 bool ReadPng(const std::string& path, Image* out, std::string* error) {
   File file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     *error = "cannot open " + path;
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    *error = "out of memory";
-    return false;
-  }
-  // Declared before setjmp so a libpng error never skips a constructed object.
   std::vector<png_byte> pixels;
   std::vector<png_bytep> rows;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    *error = path + ": not a readable PNG";
+  png_uint_32 width = 0, height = 0;
+  bool deep = false;
+  const PngStatus status = DecodeRgba(file.get(), &pixels, &rows, &width, &height, &deep);
+  if (status != PngStatus::Ok) {
+    *error = path + ": " + StatusText(status);
     return false;
   }
-  png_init_io(png, file.get());
-  png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  if (static_cast<long long>(width) * height > kMaxPixels) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    *error = path + ": image too large";
-    return false;
-  }
-  // Stored values as they are (no gamma change): expand to RGBA of 8 or 16 bits.
-  const int colorType = png_get_color_type(png, info);
-  const int depth = png_get_bit_depth(png, info);
-  png_set_expand(png);
-  if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-  if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
-    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
-  png_read_update_info(png, info);
-  const bool deep = depth == 16;
-  const size_t rowBytes = png_get_rowbytes(png, info);
-  pixels.resize(rowBytes * height);
-  rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-
   out->width = static_cast<int>(width);
   out->height = static_cast<int>(height);
   out->argb.assign(static_cast<size_t>(width) * height * 4, 0.0);
@@ -112,42 +160,25 @@ bool WritePng(const std::string& path, const Image& img, int bitsPerChannel, std
     *error = "empty image";
     return false;
   }
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    *error = "cannot write " + path;
-    return false;
-  }
   const bool deep = bitsPerChannel == 16;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    *error = "out of memory";
-    return false;
-  }
-  const int rowValues = img.width * 4;
-  std::vector<png_byte> row(static_cast<size_t>(rowValues) * (deep ? 2 : 1));
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    *error = "png write failed";
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, img.width, img.height, deep ? 16 : 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
   const double maxValue = deep ? 65535.0 : 255.0;
   auto quantize = [maxValue](double v) {
-    if (!(v > 0.0)) return 0.0;
-    return std::min(maxValue, std::floor(v * maxValue + 0.5));
+    if (!(v > 0.0)) return 0u;
+    return static_cast<unsigned>(std::min(maxValue, std::floor(v * maxValue + 0.5)));
   };
+  const size_t rowValues = static_cast<size_t>(img.width) * 4;
+  const size_t rowBytes = rowValues * (deep ? 2 : 1);
+  std::vector<png_byte> pixels(rowBytes * img.height);
+  std::vector<png_bytep> rows(img.height);
   for (int y = 0; y < img.height; ++y) {
+    png_byte* row = pixels.data() + static_cast<size_t>(y) * rowBytes;
+    rows[y] = row;
     const double* src = &img.argb[static_cast<size_t>(y) * rowValues];
     for (int x = 0; x < img.width; ++x) {
       // ARGB in memory, RGBA in the file.
       const double rgba[4] = {src[4 * x + 1], src[4 * x + 2], src[4 * x + 3], src[4 * x]};
       for (int c = 0; c < 4; ++c) {
-        const unsigned v = static_cast<unsigned>(quantize(rgba[c]));
+        const unsigned v = quantize(rgba[c]);
         const size_t k = static_cast<size_t>(4 * x + c);
         if (deep) {
           row[2 * k] = static_cast<png_byte>(v >> 8);
@@ -157,10 +188,18 @@ bool WritePng(const std::string& path, const Image& img, int bitsPerChannel, std
         }
       }
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) {
+    *error = "cannot write " + path;
+    return false;
+  }
+  const PngStatus status = EncodeRgba(file.get(), rows, static_cast<png_uint_32>(img.width),
+                                      static_cast<png_uint_32>(img.height), deep);
+  if (status != PngStatus::Ok) {
+    *error = path + ": " + StatusText(status);
+    return false;
+  }
   return true;
 }
 
