@@ -4,6 +4,10 @@
 
 #include "effect/Vantrel.h"
 
+// Inside a catch block: the command result for the exception being handled. An int is a host
+// error code and stands as it is; anything else becomes an error, never PF_Err_NONE.
+PF_Err ErrorOfCurrentException() noexcept;
+
 PF_Err About(PF_InData* in_data, PF_OutData* out_data);
 PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data);
 PF_Err ParamsSetup(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output);

@@ -43,7 +43,13 @@ PF_Err SmartRender(PF_InData* in_data, PF_OutData* out_data, PF_SmartRenderExtra
   }
   if (!result) {
     const void* block = extra->input ? extra->input->pre_render_data : nullptr;
-    result = Render(in_data, out_data, params, output, input, instances, static_cast<const PreRenderHits*>(block));
+    // An exception from Render becomes the result here, with the same code the command entry
+    // would give it, so that everything checked out above is still checked in.
+    try {
+      result = Render(in_data, out_data, params, output, input, instances, static_cast<const PreRenderHits*>(block));
+    } catch (...) {
+      result = ErrorOfCurrentException();
+    }
   }
 
   for (int i = 1; i < kParamCount; ++i) {

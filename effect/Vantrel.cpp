@@ -115,6 +115,14 @@ PF_EXPORT PF_Err EffectMain(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data
                             PF_LayerDef* output, void* extra) {
   try {
     return DispatchCommand(cmd, in_data, out_data, params, output, extra);
+  } catch (...) {
+    return ErrorOfCurrentException();
+  }
+}
+
+PF_Err ErrorOfCurrentException() noexcept {
+  try {
+    throw;
   } catch (int err) {
     return err;
   } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 // precedence, instance slots, and a frame from pre-render to the block's deleter.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,23 @@ TEST_F(SmartRenderTest, InstanceCheckoutErrorLeavesTheSlotEmpty) {
   host.FailCall("checkout_layer_pixels", 3, 12);  // id 32, after the input and id 31
   EXPECT_EQ(sim::RunSmartRender(driver, &frame, nullptr), PF_Err_NONE);
   EXPECT_EQ(Ids("checkin_layer_pixels"), (std::vector<A_long>{34}));
+}
+
+// A path query suite whose first call throws, as a host or allocation failure inside Render would.
+A_Err ThrowingNumPaths(PF_ProgPtr, A_long*) { throw std::bad_alloc(); }
+A_Err ThrowingPathInfo(PF_ProgPtr, A_long, PF_PathID*) { throw std::bad_alloc(); }
+A_Err ThrowingCheckout(PF_ProgPtr, PF_PathID, A_long, A_long, A_u_long, PF_PathOutlinePtr*) {
+  throw std::bad_alloc();
+}
+A_Err ThrowingCheckin(PF_ProgPtr, PF_PathID, PF_Boolean, PF_PathOutlinePtr) { throw std::bad_alloc(); }
+
+TEST_F(SmartRenderTest, ExceptionInRenderIsTheResultAndEverythingIsCheckedIn) {
+  SetSlotsTwoAndFour();
+  static const PF_PathQuerySuite1 throwing{&ThrowingNumPaths, &ThrowingPathInfo, &ThrowingCheckout, &ThrowingCheckin};
+  host.RegisterSuite(kPFPathQuerySuite, kPFPathQuerySuiteVersion1, &throwing);
+  EXPECT_EQ(sim::RunSmartRender(driver, &frame, nullptr), PF_Err_OUT_OF_MEMORY);
+  EXPECT_EQ(ParamEvents(false), CheckedOutParams());
+  EXPECT_EQ(Ids("checkin_layer_pixels"), (std::vector<A_long>{32, 34}));
 }
 
 TEST_F(SmartRenderTest, WithoutBlockTheOwnMasksAreMarked) {
