@@ -57,7 +57,13 @@ void CopyInputIntoOutput(const PF_LayerDef* input, PF_LayerDef* output, size_t b
                       static_cast<ptrdiff_t>(srcX) * static_cast<ptrdiff_t>(bpp);
     char* dst = static_cast<char*>(output->data) + static_cast<ptrdiff_t>(row) * output->rowbytes +
                 static_cast<ptrdiff_t>(dstX) * static_cast<ptrdiff_t>(bpp);
-    std::memmove(dst, src, static_cast<size_t>(n) * bpp);
+    const size_t bytes = static_cast<size_t>(n) * bpp;
+    // memcpy for the usual separate worlds: glibc's memmove slows down several times when the
+    // destination lies just past the source modulo 4 KiB, as host buffers can.
+    if (dst + bytes <= src || src + bytes <= dst)
+      std::memcpy(dst, src, bytes);
+    else
+      std::memmove(dst, src, bytes);
   }
 }
 
