@@ -134,6 +134,67 @@ TEST_F(ShapeWalkTest, GroupWithoutTransformPassesPathsUnmappedAndWithoutItemsAdd
   EXPECT_EQ(r.paths[0].scale, 1.0);
 }
 
+// Names decide before types: a group whose type cannot be read is still a group (and, never
+// tested for visibility, is walked even when hidden); a group that merely carries the path
+// property's name is walked like any unrecognised group, not read as a path.
+TEST_F(ShapeWalkTest, DispatchTestsNamesBeforeTypes) {
+  auto group = MakeGroup();
+  sim::GroupItems(group.get())->Add(Segment(1, 0, 2, 0));
+  contents->Add(std::move(group))->eyeball = false;
+  contents->Add(sim::MakeNamedGroup("ADBE Vector Shape"))->Add(Segment(3, 0, 4, 0));
+
+  const ShapeWalkResult r = Walk([&] { host.FailCall("AEGP_GetStreamGroupingType", 1); });
+  ASSERT_EQ(r.paths.size(), 2u);
+  EXPECT_EQ(r.paths[0].vertices[0].x, 1.0);
+  EXPECT_EQ(r.paths[1].vertices[0].x, 3.0);
+  ExpectInnermostFirst();
+}
+
+// A hidden operator or group is passed over before anything inside it is looked at; a
+// visible operator reads its properties where the walk meets it.
+TEST_F(ShapeWalkTest, HiddenItemsAreNeverRead) {
+  contents->Add(Segment(0, 0, 1, 0));
+  contents->Add(MakeOperator("ADBE Vector Filter - RC", {{"ADBE Vector RoundCorner Radius", {5}}}))->eyeball = false;
+  auto hidden = MakeGroup(GroupTransform{{0, 0}, {9, 9}, {100, 100}, 0});
+  sim::GroupItems(hidden.get())->Add(Segment(5, 0, 6, 0));
+  contents->Add(std::move(hidden))->eyeball = false;
+  contents->Add(MakeOperator("ADBE Vector Filter - Trim", {{"ADBE Vector Trim End", {50}}}));
+
+  const ShapeWalkResult r = Walk();
+  ASSERT_EQ(r.paths.size(), 1u);
+  auto given = [&](const std::string& name) {
+    int n = 0;
+    for (const sim::LedgerEvent& e : host.ledger().Events()) n += e.given && e.what == "stream " + name;
+    return n;
+  };
+  EXPECT_EQ(given("ADBE Vector RoundCorner Radius"), 0);
+  EXPECT_EQ(given("ADBE Vector Transform Group"), 0);
+  EXPECT_EQ(given("ADBE Vectors Group"), 0);
+  EXPECT_EQ(given("ADBE Vector Trim End"), 4);  // one scan for each of the four Trim properties
+  ExpectInnermostFirst();
+}
+
+// A primitive reads its direction even when it built nothing; a path item whose value
+// cannot be read does not.
+TEST_F(ShapeWalkTest, WhenShapeDirectionIsRead) {
+  auto ellipse = MakeEllipse({10, 10}, {0, 0});
+  ellipse->children.erase(ellipse->children.begin() + 1);  // "ADBE Vector Ellipse Size"
+  contents->Add(std::move(ellipse));
+  EXPECT_TRUE(Walk([&] { host.ClearLog(); }).paths.empty());
+  EXPECT_EQ(host.CallCount("AEGP_GetNewStreamValue"), 1);  // the direction only
+
+  contents->children.clear();
+  contents->Add(Segment(0, 0, 1, 0));
+  EXPECT_EQ(Walk([&] { host.ClearLog(); }).paths.size(), 1u);
+  EXPECT_EQ(host.CallCount("AEGP_GetNewStreamValue"), 2);  // path, direction
+  EXPECT_TRUE(Walk([&] {
+                host.ClearLog();
+                host.FailCall("AEGP_GetNewStreamValue", 1);
+              }).paths.empty());
+  EXPECT_EQ(host.CallCount("AEGP_GetNewStreamValue"), 1);
+  ExpectInnermostFirst();
+}
+
 TEST_F(ShapeWalkTest, FailedFlagReadCountsAsVisible) {
   auto group = MakeGroup();
   sim::GroupItems(group.get())->Add(Segment(0, 0, 1, 0));
