@@ -24,24 +24,30 @@ PF_Err FetchOwnMaskSegments(const PF_InData* in_data, const PF_PathQuerySuite1* 
   PF_Boolean open = true;
   A_long segmentCount = 0;
   std::vector<PF_PathVertex> vertices;
-  readErr = data->PF_PathIsOpen(in_data->effect_ref, outline, &open);
-  if (!readErr) readErr = data->PF_PathNumSegments(in_data->effect_ref, outline, &segmentCount);
-  if (!readErr && segmentCount > 0) {
-    const int64_t vertexCount = open ? int64_t{segmentCount} + 1 : int64_t{segmentCount};
-    vertices.reserve(static_cast<size_t>(std::min<int64_t>(vertexCount, kVertexReserve)));
-    for (int64_t v = 0; v < vertexCount && !readErr; ++v) {
-      PF_PathVertex vertex{};
-      readErr = data->PF_PathVertexInfo(in_data->effect_ref, outline, static_cast<A_long>(v), &vertex);
-      if (!readErr) vertices.push_back(vertex);
-    }
-    if (!readErr) {
-      const size_t count = vertices.size();
-      path->segments.resize(static_cast<size_t>(segmentCount));
-      for (size_t s = 0; s < path->segments.size(); ++s) {
-        FlattenBezierSegment(vertices[s], vertices[(s + 1) % count], originShift.x, originShift.y,
-                             &path->segments[s]);
+  // A host call or an allocation that throws while the path is read still hands the path back.
+  try {
+    readErr = data->PF_PathIsOpen(in_data->effect_ref, outline, &open);
+    if (!readErr) readErr = data->PF_PathNumSegments(in_data->effect_ref, outline, &segmentCount);
+    if (!readErr && segmentCount > 0) {
+      const int64_t vertexCount = open ? int64_t{segmentCount} + 1 : int64_t{segmentCount};
+      vertices.reserve(static_cast<size_t>(std::min<int64_t>(vertexCount, kVertexReserve)));
+      for (int64_t v = 0; v < vertexCount && !readErr; ++v) {
+        PF_PathVertex vertex{};
+        readErr = data->PF_PathVertexInfo(in_data->effect_ref, outline, static_cast<A_long>(v), &vertex);
+        if (!readErr) vertices.push_back(vertex);
+      }
+      if (!readErr) {
+        const size_t count = vertices.size();
+        path->segments.resize(static_cast<size_t>(segmentCount));
+        for (size_t s = 0; s < path->segments.size(); ++s) {
+          FlattenBezierSegment(vertices[s], vertices[(s + 1) % count], originShift.x, originShift.y,
+                               &path->segments[s]);
+        }
       }
     }
+  } catch (...) {
+    query->PF_CheckinPath(in_data->effect_ref, id, false, outline);
+    throw;
   }
   path->open = open ? 1 : 0;
   if (readErr) path->segments.clear();

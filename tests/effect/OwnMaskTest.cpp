@@ -1,6 +1,7 @@
 // The own-mask fallback: the effect layer's masks read through the path suites, flattened into
 // output pixels and searched for crossings; every failure drops a mask, never the frame.
 #include <algorithm>
+#include <new>
 
 #include "RenderRig.h"
 #include "effect/OwnMasks.h"
@@ -130,6 +131,25 @@ TEST_F(OwnMaskTest, VertexErrorIsTheMasksResultAndThePathIsStillCheckedIn) {
   EXPECT_EQ(FetchOwnMaskSegments(&rig.in, query.get(), data.get(), 1, Vec2{0, 0}, &path), 44);
   EXPECT_TRUE(path.segments.empty());
   EXPECT_EQ(rig.host.CallCount("PF_CheckinPath"), 1);
+}
+
+// The host's data suite with vertex reading that throws, as an allocation failure would.
+A_Err ThrowingVertexInfo(PF_ProgPtr, PF_PathOutlinePtr, A_long, PF_PathVertex*) { throw std::bad_alloc(); }
+
+TEST_F(OwnMaskTest, ExceptionWhileReadingStillChecksThePathIn) {
+  AddMask(rig.layer, kSquareA, false);
+  PF_PathDataSuite1 throwing{};
+  {
+    PF_SuiteScope<PF_PathDataSuite1> data(rig.in.pica_basicP, kPFPathDataSuite, kPFPathDataSuiteVersion1);
+    ASSERT_TRUE(data.get());
+    throwing = *data.get();
+  }
+  throwing.PF_PathVertexInfo = &ThrowingVertexInfo;
+  rig.host.RegisterSuite(kPFPathDataSuite, kPFPathDataSuiteVersion1, &throwing);
+  std::vector<Hit> hits;
+  EXPECT_THROW(Find(true, false, &hits), std::bad_alloc);
+  EXPECT_EQ(rig.host.CallCount("PF_CheckinPath"), 1);
+  EXPECT_EQ(rig.host.ledger().Outstanding(sim::HandleKind::PathCheckout), 0u);
 }
 
 TEST_F(OwnMaskTest, UseAllPathsOffFindsNothing) {
