@@ -213,6 +213,9 @@ TEST(Affine2Invert, OrdinaryMapsInvert) {
   // A small but regular determinant still inverts.
   r = Affine2Invert(Affine2{1e-11, 0, 0, 1, 0, 0});
   EXPECT_DOUBLE_EQ(r.a, 1e11);
+  // The singular window is open: a determinant of exactly 1e-12 still inverts.
+  r = Affine2Invert(Affine2{1e-12, 0, 0, 1, 0, 0});
+  EXPECT_DOUBLE_EQ(r.a, 1e12);
 
   // Rotation and shear: the inverse undoes the map on a point.
   const Affine2 m{0.6, 0.8, -1.6, 1.2, 7, -3};
