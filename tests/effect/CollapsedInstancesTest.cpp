@@ -108,6 +108,40 @@ TEST(FindCollapsedInstances, FailingCallsSkipOrEnd) {
   EXPECT_EQ(FindInstances(rig, rig.comp, 6).layers, (std::vector<AEGP_LayerH>{H(first), H(second)}));
 }
 
+// Each failing host call either ends the walk or skips one item or layer, as listed for the
+// search. The project holds the effect's composition, then Outer 1 showing it through a, then
+// Outer 2 showing it through b; the effect's own two layers have no source item.
+TEST(FindCollapsedInstances, EachFailingCallEndsTheWalkOrSkipsOneElement) {
+  const struct {
+    const char* call;
+    int nth;
+    bool findsA;
+    bool findsB;
+  } cases[] = {
+      {"AEGP_GetProjectByIndex", 0, false, false},
+      {"AEGP_GetFirstProjItem", 0, false, false},
+      {"AEGP_GetItemID", 1, false, false},           // the target's own id
+      {"AEGP_GetItemType", 2, false, true},          // Outer 1 skipped
+      {"AEGP_GetCompFromItem", 2, false, true},      // Outer 1 skipped
+      {"AEGP_GetCompNumLayers", 2, false, true},     // Outer 1 counts no layers
+      {"AEGP_GetCompLayerByIndex", 3, false, true},  // a skipped, after the two layers of Main
+      {"AEGP_GetItemID", 2, false, true},            // a's source id unreadable
+      {"AEGP_GetLayerFlags", 1, false, true},        // a's flags count as none: no collapse
+  };
+  for (const auto& c : cases) {
+    PreRenderRig rig;
+    sim::Project& project = rig.host.project();
+    sim::Layer* a = AddInstance(project, project.AddComp("Outer 1", 100, 100, 24.0), rig.comp);
+    sim::Layer* b = AddInstance(project, project.AddComp("Outer 2", 100, 100, 24.0), rig.comp);
+    std::vector<AEGP_LayerH> expected;
+    if (c.findsA) expected.push_back(H(a));
+    if (c.findsB) expected.push_back(H(b));
+    rig.host.FailCall(c.call, c.nth);
+    EXPECT_EQ(FindInstances(rig, rig.comp, 6).layers, expected) << c.call << " #" << c.nth;
+    EXPECT_TRUE(rig.host.OpenSuites().empty()) << c.call;
+  }
+}
+
 TEST(FindCollapsedInstances, ExaminesAtMost4096Items) {
   for (const int position : {4096, 4097}) {
     PreRenderRig rig;  // its composition is item 1
@@ -312,6 +346,29 @@ TEST(GatherProbesAndCandidates, DownsampledProbesAndCandidates) {
   EXPECT_NEAR(mirrored.d, 0.0, 1e-12);
 }
 
+// The effect layer starts 1 s into its composition, so at effect time 1000 / 2400 s its layer
+// time is 5/12 s and its composition time 17/12 s. Masks are keyed in layer time and
+// transforms in composition time; the instance layer's own layer time is 17/12 s as well.
+TEST(GatherProbesAndCandidates, PathsAtLayerTimeTransformsAtCompositionTime) {
+  GatherScene scene;
+  scene.rig.effectLayer->startOffset = 1.0;
+  sim::Mask& mask = *scene.rig.effectLayer->masks[0];
+  sim::Outline moved = mask.outline.At(0.0);
+  for (AEGP_MaskVertex& v : moved.vertices) v.x += 120.0;
+  mask.outline.Add(1.0, moved);  // x + 120 per layer second: + 50 at 5/12 s
+  scene.rig.effectLayer->transform.position.Set(sim::Vec2d{0, 0});
+  scene.rig.effectLayer->transform.position.Add(2.0, sim::Vec2d{240, 0});  // 170 at 17/12 s
+  scene.instance->transform.position.Set(sim::Vec2d{0, 0});
+  scene.instance->transform.position.Add(2.0, sim::Vec2d{0, 240});  // 170 at 17/12 s
+  scene.Run();
+  ASSERT_EQ(scene.block.probeValid, 1);
+  EXPECT_DOUBLE_EQ(scene.block.probeX[0], 0.0 + 50.0 + 170.0);
+  EXPECT_DOUBLE_EQ(scene.block.probeY[0], 0.0);
+  ASSERT_EQ(scene.block.candidateCount, 1);
+  EXPECT_DOUBLE_EQ(scene.block.candidates[0].tx, 0.0);
+  EXPECT_DOUBLE_EQ(scene.block.candidates[0].ty, 170.0);
+}
+
 TEST(GatherProbesAndCandidates, NothingToPlace) {
   const struct {
     const char* name;
@@ -333,6 +390,10 @@ TEST(GatherProbesAndCandidates, NothingToPlace) {
       {"not registered", [](GatherScene&) { S_aegp_registered = false; }},
       {"Premiere Pro", [](GatherScene& s) { s.rig.in.appl_id = kPremiereApplId; }},
       {"effect time fails", [](GatherScene& s) { s.rig.host.FailCall("AEGP_ConvertEffectToCompTime"); }},
+      {"effect layer fails", [](GatherScene& s) { s.rig.host.FailCall("AEGP_GetEffectLayer"); }},
+      {"parent composition fails", [](GatherScene& s) { s.rig.host.FailCall("AEGP_GetLayerParentComp"); }},
+      {"layer time fails", [](GatherScene& s) { s.rig.host.FailCall("AEGP_ConvertCompToLayerTime"); }},
+      {"effect layer transform fails", [](GatherScene& s) { s.rig.host.FailCall("AEGP_GetLayerToWorldXform", 1); }},
   };
   for (const auto& c : cases) {
     GatherScene scene;

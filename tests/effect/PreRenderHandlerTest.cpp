@@ -272,6 +272,30 @@ TEST(SmartPreRender, MovingCrossingsStoreEveryShutterSample) {
   EXPECT_EQ(rig.mixes[1].size(), 64 * sizeof(Hit));
 }
 
+TEST(SmartPreRender, ShutterSpansTheTimeStepOrElseOneCompositionFrame) {
+  // The composition's frame is 100 ticks (2400 at 24 fps); the layer moves 0.01 px a tick.
+  // The half-open shutter starts a quarter span early: 950 with a step of 200, 975 without one.
+  const struct {
+    A_long timeStep;
+    double firstX, lastX;
+  } cases[] = {{200, 90 + 9.50, 90 + 10.50}, {0, 90 + 9.75, 90 + 10.25}, {-100, 90 + 9.75, 90 + 10.25}};
+  for (const auto& c : cases) {
+    PreRenderRig rig;
+    rig.EnableMotionBlur();
+    rig.in.time_step = c.timeStep;
+    rig.pathsLayer->transform.position.Add(0.0, sim::Vec2d{0, 0});
+    rig.pathsLayer->transform.position.Add(1.0, sim::Vec2d{24, 0});
+    ASSERT_EQ(rig.Run(), PF_Err_NONE);
+    const PreRenderHits* block = rig.Block();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->sampleCount, 16) << c.timeStep;
+    ASSERT_EQ(block->hitCount, 64) << c.timeStep;
+    const Hit* hits = PreRenderHitArray(block);
+    EXPECT_NEAR(SortedPositions(hits, 4)[0].first, c.firstX, 1e-9) << c.timeStep;
+    EXPECT_NEAR(SortedPositions(hits + 60, 4)[0].first, c.lastX, 1e-9) << c.timeStep;
+  }
+}
+
 TEST(SmartPreRender, StillCrossingsUnderMotionBlurAreOnePass) {
   PreRenderRig rig;
   rig.EnableMotionBlur();
