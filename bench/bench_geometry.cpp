@@ -43,13 +43,8 @@ void BM_FlattenCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_FlattenCurve)->Arg(20)->Arg(200)->Arg(1000);
 
-// Paths of 8 curved segments: args are the number of paths and their reach, 600 px paths
-// spanning most of the frame, 120 px ones the size of a mask around an object.
-void BM_CrossingsBetweenRandomPaths(benchmark::State& state) {
-  std::mt19937_64 rng(42);
-  std::vector<FetchedPath> paths;
-  for (int64_t i = 0; i < state.range(0); ++i)
-    paths.push_back(RandomCurvedPath(rng, 8, static_cast<double>(state.range(1))));
+// Times the crossing search over paths and reports the hits it finds.
+void SearchAndCountHits(benchmark::State& state, const std::vector<FetchedPath>& paths) {
   size_t hits = 0;
   for (auto _ : state) {
     std::vector<Hit> out;
@@ -58,6 +53,16 @@ void BM_CrossingsBetweenRandomPaths(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["hits"] = static_cast<double>(hits);
+}
+
+// Paths of 8 curved segments: args are the number of paths and their reach, 600 px paths
+// spanning most of the frame, 120 px ones the size of a mask around an object.
+void BM_CrossingsBetweenRandomPaths(benchmark::State& state) {
+  std::mt19937_64 rng(42);
+  std::vector<FetchedPath> paths;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    paths.push_back(RandomCurvedPath(rng, 8, static_cast<double>(state.range(1))));
+  SearchAndCountHits(state, paths);
 }
 BENCHMARK(BM_CrossingsBetweenRandomPaths)->ArgsProduct({{10, 50, 200}, {120, 600}})->Unit(benchmark::kMillisecond);
 
@@ -101,14 +106,7 @@ void BM_LatticeOfThousandsOfHits(benchmark::State& state) {
   const double extent = spacing * (lines + 1);
   for (int i = 0; i < lines; ++i) paths.push_back(line(0, spacing * (i + 0.5), extent, spacing * (i + 0.5)));
   for (int i = 0; i < lines; ++i) paths.push_back(line(spacing * (i + 0.5), 0, spacing * (i + 0.5), extent));
-  size_t hits = 0;
-  for (auto _ : state) {
-    std::vector<Hit> out;
-    FindAllIntersections(paths, false, &out);
-    hits = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["hits"] = static_cast<double>(hits);
+  SearchAndCountHits(state, paths);
 }
 BENCHMARK(BM_LatticeOfThousandsOfHits)->Args({80, 3})->Args({200, 3})->Args({200, 1})->Unit(benchmark::kMillisecond);
 

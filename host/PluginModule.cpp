@@ -22,14 +22,11 @@ std::map<std::string, std::unique_ptr<PluginModule>> S_modules;
 std::mutex S_pages_mutex;
 std::vector<std::string> S_pages;
 
-#if defined(_WIN32)
-
-// Never freed: the host keeps its plug-ins loaded.
-PluginEntryPoints LoadEntryPoints(const std::string& path) {
-  HMODULE module = LoadLibraryA(path.c_str());
-  if (!module) throw std::runtime_error("cannot load " + path + ": error " + std::to_string(GetLastError()));
+// The two entry points through the platform's symbol lookup.
+template <class Lookup>
+PluginEntryPoints EntryPointsOf(const std::string& path, Lookup lookup) {
   auto symbol = [&](const char* name) -> void* {
-    void* p = reinterpret_cast<void*>(GetProcAddress(module, name));
+    void* p = lookup(name);
     if (!p) throw std::runtime_error(path + " does not export " + name);
     return p;
   };
@@ -37,6 +34,15 @@ PluginEntryPoints LoadEntryPoints(const std::string& path) {
   entry.pluginDataEntry = reinterpret_cast<PF_PluginDataEntryFunc2>(symbol("PluginDataEntryFunction2"));
   entry.effectMain = reinterpret_cast<PF_EffectMainFunc>(symbol("EffectMain"));
   return entry;
+}
+
+#if defined(_WIN32)
+
+// Never freed: the host keeps its plug-ins loaded.
+PluginEntryPoints LoadEntryPoints(const std::string& path) {
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) throw std::runtime_error("cannot load " + path + ": error " + std::to_string(GetLastError()));
+  return EntryPointsOf(path, [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); });
 }
 
 #else
@@ -49,15 +55,7 @@ PluginEntryPoints LoadEntryPoints(const std::string& path) {
     const char* why = dlerror();
     throw std::runtime_error("cannot load " + path + ": " + (why ? why : "unknown error"));
   }
-  auto symbol = [&](const char* name) -> void* {
-    void* p = dlsym(module, name);
-    if (!p) throw std::runtime_error(path + " does not export " + name);
-    return p;
-  };
-  PluginEntryPoints entry;
-  entry.pluginDataEntry = reinterpret_cast<PF_PluginDataEntryFunc2>(symbol("PluginDataEntryFunction2"));
-  entry.effectMain = reinterpret_cast<PF_EffectMainFunc>(symbol("EffectMain"));
-  return entry;
+  return EntryPointsOf(path, [&](const char* name) { return dlsym(module, name); });
 }
 
 #endif
