@@ -71,7 +71,7 @@ void BM_Frame(benchmark::State& state, PF_PixelFormat format, FrameSize size, Sc
   records[kParamDotSize].u.fs_d.value = 5.0;
   records[kParamDotColor].u.cd.value = PF_Pixel{255, 255, 64, 0};
 
-  const double full = sim::FullScale(format);
+  const double full = FullScaleOf(format);
   sim::OwnedWorld input(format, size.width, size.height);
   sim::OwnedWorld output(format, size.width, size.height);
   for (int y = 0; y < size.height; ++y)
@@ -92,12 +92,12 @@ void BM_Frame(benchmark::State& state, PF_PixelFormat format, FrameSize size, Sc
   }
   host.ClearLog();  // the host logs every call; keep its log from growing across cases
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size.width * size.height *
-                          static_cast<int64_t>(sim::BytesPerPixel(format)));
+                          static_cast<int64_t>(BytesPerPixelOf(format)));
 }
 
 // The limit a frame with the input copy approaches: clear one buffer and copy another into it.
 void BM_MemsetMemcpy(benchmark::State& state, PF_PixelFormat format, FrameSize size) {
-  const size_t bytes = static_cast<size_t>(size.width) * size.height * sim::BytesPerPixel(format);
+  const size_t bytes = static_cast<size_t>(size.width) * size.height * BytesPerPixelOf(format);
   std::vector<unsigned char> src(bytes, 1), dst(bytes, 2);
   for (auto _ : state) {
     std::memset(dst.data(), 0, bytes);

@@ -53,10 +53,8 @@ void CopyInputIntoOutput(const PF_LayerDef* input, PF_LayerDef* output, size_t b
   for (int64_t m = 0; m < input->height; ++m) {
     const int64_t row = m + oy;
     if (row < 0 || row >= output->height) continue;
-    const char* src = static_cast<const char*>(input->data) + static_cast<ptrdiff_t>(m) * input->rowbytes +
-                      static_cast<ptrdiff_t>(srcX) * static_cast<ptrdiff_t>(bpp);
-    char* dst = static_cast<char*>(output->data) + static_cast<ptrdiff_t>(row) * output->rowbytes +
-                static_cast<ptrdiff_t>(dstX) * static_cast<ptrdiff_t>(bpp);
+    const char* src = PixelAtT<char>(input, srcX * static_cast<int64_t>(bpp), m);
+    char* dst = PixelAtT<char>(output, dstX * static_cast<int64_t>(bpp), row);
     const size_t bytes = static_cast<size_t>(n) * bpp;
     // memcpy for the usual separate worlds: glibc's memmove slows down several times when the
     // destination lies just past the source modulo 4 KiB, as host buffers can.

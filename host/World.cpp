@@ -52,26 +52,10 @@ void WriteChannel(unsigned char* p, PF_PixelFormat format, int c, double v) {
 }
 }  // namespace
 
-size_t BytesPerPixel(PF_PixelFormat format) {
-  switch (format) {
-    case PF_PixelFormat_ARGB128: return 16;
-    case PF_PixelFormat_ARGB64: return 8;
-    default: return 4;
-  }
-}
-
-double FullScale(PF_PixelFormat format) {
-  switch (format) {
-    case PF_PixelFormat_ARGB128: return 1.0;
-    case PF_PixelFormat_ARGB64: return 32768.0;
-    default: return 255.0;
-  }
-}
-
 OwnedWorld::OwnedWorld(PF_PixelFormat format, int width, int height, const WorldLayout& layout)
     : format_(format) {
   if (width < 0 || height < 0 || layout.rowPadding < 0) throw std::invalid_argument("bad world size");
-  const size_t row = static_cast<size_t>(width) * BytesPerPixel(format) + static_cast<size_t>(layout.rowPadding);
+  const size_t row = static_cast<size_t>(width) * BytesPerPixelOf(format) + static_cast<size_t>(layout.rowPadding);
   if (row > 0x7fffffff) throw std::invalid_argument("world row too wide");
   storage_.assign(row * static_cast<size_t>(height), 0);
   def_.width = width;
@@ -94,7 +78,7 @@ OwnedWorld::~OwnedWorld() { UnregisterWorld(&def_); }
 
 void* OwnedWorld::PixelAddress(int x, int y) {
   return static_cast<char*>(def_.data) + static_cast<ptrdiff_t>(y) * def_.rowbytes +
-         static_cast<ptrdiff_t>(x) * static_cast<ptrdiff_t>(BytesPerPixel(format_));
+         static_cast<ptrdiff_t>(x) * static_cast<ptrdiff_t>(BytesPerPixelOf(format_));
 }
 
 const void* OwnedWorld::PixelAddress(int x, int y) const {
@@ -119,7 +103,7 @@ std::unique_ptr<OwnedWorld> WorldFromImage(const Image& image, PF_PixelFormat fo
 }
 
 void WriteImage(const Image& image, OwnedWorld* world) {
-  const double scale = FullScale(world->format());
+  const double scale = FullScaleOf(world->format());
   const int w = std::min(image.width, world->width());
   const int h = std::min(image.height, world->height());
   for (int y = 0; y < h; ++y) {
@@ -136,8 +120,8 @@ Image ImageFromWorld(const PF_LayerDef& world, PF_PixelFormat format) {
   image.width = world.width;
   image.height = world.height;
   image.argb.resize(static_cast<size_t>(world.width) * world.height * 4);
-  const double scale = FullScale(format);
-  const ptrdiff_t bpp = static_cast<ptrdiff_t>(BytesPerPixel(format));
+  const double scale = FullScaleOf(format);
+  const ptrdiff_t bpp = static_cast<ptrdiff_t>(BytesPerPixelOf(format));
   for (int y = 0; y < world.height; ++y) {
     for (int x = 0; x < world.width; ++x) {
       const auto* p = static_cast<const unsigned char*>(world.data) + static_cast<ptrdiff_t>(y) * world.rowbytes +

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "HostInterface.h"
+#include "effect/PixelFormat.h"
 #include "Project.h"
 
 namespace sim {
 
-size_t BytesPerPixel(PF_PixelFormat format);
-double FullScale(PF_PixelFormat format);  // 255, 32768 or 1.0; unknown formats are 8-bit
 
 struct WorldLayout {
   int rowPadding = 0;     // extra bytes at the end of every row

@@ -58,7 +58,7 @@ RenderedFrame RenderOnce(sim::FrameDriver& driver, PF_PixelFormat format) {
   const sim::OwnedWorld& w = *worlds.output;
   for (int y = 0; y < w.height(); ++y) {
     const auto* row = static_cast<const unsigned char*>(w.PixelAddress(0, y));
-    out.pixels.insert(out.pixels.end(), row, row + w.width() * sim::BytesPerPixel(format));
+    out.pixels.insert(out.pixels.end(), row, row + w.width() * BytesPerPixelOf(format));
   }
   out.cacheKey = frame.guidBytes;
   return out;
@@ -95,7 +95,7 @@ TEST_F(PreRenderThreads, ManyThreadsRenderWhatOneThreadRenders) {
     EXPECT_EQ(head[1], 64);
     EXPECT_EQ(head[2], 8);
     // Marks were drawn: some pixels differ from the plate's corner.
-    const size_t px = sim::BytesPerPixel(format);
+    const size_t px = BytesPerPixelOf(format);
     size_t marked = 0;
     for (size_t i = px; i < reference.pixels.size(); i += px)
       marked += std::memcmp(&reference.pixels[i], reference.pixels.data(), px) != 0;

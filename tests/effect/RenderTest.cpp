@@ -10,7 +10,7 @@ namespace {
 // An opaque image whose pixel (x, y) has red 10 + x and green 10 + y (8-bit steps).
 std::unique_ptr<sim::OwnedWorld> Grid(PF_PixelFormat format, int w, int h, const sim::WorldLayout& layout = {}) {
   auto world = std::make_unique<sim::OwnedWorld>(format, w, h, layout);
-  const double f = sim::FullScale(format) / 255.0;
+  const double f = FullScaleOf(format) / 255.0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) world->SetRaw(x, y, 255 * f, (10 + x) * f, (10 + y) * f, 7 * f);
   return world;
@@ -39,7 +39,7 @@ TEST_F(RenderTest, ClearsEachFormatAndLeavesRowPaddingAlone) {
       FillBytes(&out, 0xAB);
       BlockPtr block = RenderRig::Block({});
       ASSERT_EQ(rig.Run(out.def(), nullptr, block.get()), PF_Err_NONE);
-      const size_t rowBytes = 9 * sim::BytesPerPixel(format);
+      const size_t rowBytes = 9 * BytesPerPixelOf(format);
       for (int y = 0; y < 5; ++y) {
         const auto* row = static_cast<const unsigned char*>(out.PixelAddress(0, y));
         for (size_t b = 0; b < rowBytes; ++b) ASSERT_EQ(row[b], 0) << format << " row " << y;
