@@ -6,7 +6,6 @@
 #include "paths/HostGuards.h"
 #include "paths/Intersections.h"
 #include "paths/LayerPaths.h"
-#include "shapes/StreamGuards.h"
 
 namespace {
 

@@ -1,32 +1,38 @@
-// Scope guards for the effect references and masks that the path readers obtain (streams
-// and stream values use the guards of shapes/StreamGuards.h). Each guard is made right
-// after its object was obtained, with the suite that disposes it already acquired, so that
-// a missing-suite exception (the int 516) leaving a reader still gives every object back,
-// innermost first. Destructors only call the host and ignore its result: they cannot throw.
+// Scope guards for the host objects that the path readers and shape evaluation obtain:
+// effect references, masks, streams and stream values. Each guard is made right after its
+// object was obtained, with the suite that disposes it already acquired, so that an exception
+// leaving a reader (a missing suite's 516, the shape work budget) still gives every object
+// back, innermost first. Destructors only call the host and ignore its result: they cannot
+// throw. This header needs nothing but the host interface.
 #pragma once
 
 #include "HostInterface.h"
 
-class EffectRefGuard {
+template <class Suite, class Handle, A_Err (*Suite::*Dispose)(Handle)>
+class HostObjectGuard {
  public:
-  EffectRefGuard(const AEGP_EffectSuite4* suite, AEGP_EffectRefH effect) : suite_(suite), effect_(effect) {}
-  ~EffectRefGuard() { suite_->AEGP_DisposeEffect(effect_); }
-  EffectRefGuard(const EffectRefGuard&) = delete;
-  EffectRefGuard& operator=(const EffectRefGuard&) = delete;
+  HostObjectGuard(const Suite* suite, Handle object) : suite_(suite), object_(object) {}
+  ~HostObjectGuard() {
+    if (object_) (suite_->*Dispose)(object_);
+  }
+  HostObjectGuard(const HostObjectGuard&) = delete;
+  HostObjectGuard& operator=(const HostObjectGuard&) = delete;
+
+  // Hands the object on to a caller that disposes it.
+  Handle Release() {
+    Handle h = object_;
+    object_ = nullptr;
+    return h;
+  }
 
  private:
-  const AEGP_EffectSuite4* suite_;
-  AEGP_EffectRefH effect_;
+  const Suite* suite_;
+  Handle object_;
 };
 
-class MaskRefGuard {
- public:
-  MaskRefGuard(const AEGP_LayerMaskSuite7* suite, AEGP_MaskRefH mask) : suite_(suite), mask_(mask) {}
-  ~MaskRefGuard() { suite_->AEGP_DisposeMask(mask_); }
-  MaskRefGuard(const MaskRefGuard&) = delete;
-  MaskRefGuard& operator=(const MaskRefGuard&) = delete;
-
- private:
-  const AEGP_LayerMaskSuite7* suite_;
-  AEGP_MaskRefH mask_;
-};
+using EffectRefGuard = HostObjectGuard<AEGP_EffectSuite4, AEGP_EffectRefH, &AEGP_EffectSuite4::AEGP_DisposeEffect>;
+using MaskRefGuard = HostObjectGuard<AEGP_LayerMaskSuite7, AEGP_MaskRefH, &AEGP_LayerMaskSuite7::AEGP_DisposeMask>;
+using ShapeStreamGuard = HostObjectGuard<AEGP_StreamSuite11, AEGP_StreamRefH, &AEGP_StreamSuite11::AEGP_DisposeStream>;
+// Guards a value that AEGP_GetNewStreamValue filled successfully.
+using ShapeValueGuard =
+    HostObjectGuard<AEGP_StreamSuite11, AEGP_StreamValue2*, &AEGP_StreamSuite11::AEGP_DisposeStreamValue>;

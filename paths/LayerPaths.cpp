@@ -5,7 +5,6 @@
 #include "effect/Vantrel.h"
 #include "paths/HostGuards.h"
 #include "shapes/ContentsWalk.h"
-#include "shapes/StreamGuards.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "effect/Vantrel.h"
 #include "shapes/OperatorTable.h"
 #include "shapes/Primitives.h"
-#include "shapes/StreamGuards.h"
+#include "paths/HostGuards.h"
 
 namespace {
 

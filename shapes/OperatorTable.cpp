@@ -6,7 +6,7 @@
 #include "paths/Saturate.h"
 #include "shapes/ContentsWalk.h"
 #include "shapes/Operators.h"
-#include "shapes/StreamGuards.h"
+#include "paths/HostGuards.h"
 
 int32_t RoundTableValue(double v, int32_t nanDefault) {
   return static_cast<int32_t>(SaturatingTrunc(v + 0.5, std::numeric_limits<int32_t>::min(),

@@ -8,7 +8,7 @@
 #include "effect/Vantrel.h"
 #include "paths/Saturate.h"
 #include "shapes/ContentsWalk.h"
-#include "shapes/StreamGuards.h"
+#include "paths/HostGuards.h"
 
 namespace {
 

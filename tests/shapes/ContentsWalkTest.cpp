@@ -4,7 +4,7 @@
 
 #include "ShapeWalkFixture.h"
 #include "shapes/OperatorTable.h"
-#include "shapes/StreamGuards.h"
+#include "paths/HostGuards.h"
 
 using sim::GroupTransform;
 using sim::MakeEllipse;
