@@ -14,44 +14,6 @@ using nlohmann::json;
 
 namespace {
 
-struct ParseError {
-  std::string message;
-};
-
-[[noreturn]] void Fail(const std::string& message) { throw ParseError{message}; }
-
-double Number(const json& j, const std::string& what) {
-  if (!j.is_number()) Fail(what + ": expected a number");
-  return j.get<double>();
-}
-
-Vec2d Pair(const json& j, const std::string& what) {
-  if (!j.is_array() || j.size() != 2) Fail(what + ": expected [x, y]");
-  return Vec2d{Number(j[0], what), Number(j[1], what)};
-}
-
-// A value or {"keys": [[t, value], ...]}.
-template <class T, class Parse>
-Keyed<T> ParseKeyed(const json& j, const std::string& what, Parse parse) {
-  Keyed<T> out;
-  if (j.is_object() && j.contains("keys")) {
-    const json& keys = j["keys"];
-    if (!keys.is_array() || keys.empty()) Fail(what + ": keys must be a non-empty list");
-    for (const json& k : keys) {
-      if (!k.is_array() || k.size() != 2) Fail(what + ": a key is [time, value]");
-      out.Add(Number(k[0], what), parse(k[1], what));
-    }
-  } else {
-    out.Set(parse(j, what));
-  }
-  return out;
-}
-
-Keyed<double> ParseKeyedNumber(const json& j, const std::string& what) {
-  return ParseKeyed<double>(j, what, Number);
-}
-Keyed<Vec2d> ParseKeyedPair(const json& j, const std::string& what) { return ParseKeyed<Vec2d>(j, what, Pair); }
-
 void ParseTransform(const json& j, Transform2D* t, const std::string& what) {
   if (j.contains("anchor")) t->anchor = ParseKeyedPair(j["anchor"], what + ".anchor");
   if (j.contains("position")) t->position = ParseKeyedPair(j["position"], what + ".position");
@@ -60,9 +22,9 @@ void ParseTransform(const json& j, Transform2D* t, const std::string& what) {
 }
 
 std::vector<double> Color(const json& j, const std::string& what) {
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) Fail(what + ": expected [r, g, b] or [r, g, b, a]");
+  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) SceneFail(what + ": expected [r, g, b] or [r, g, b, a]");
   std::vector<double> c;
-  for (const json& v : j) c.push_back(Number(v, what));
+  for (const json& v : j) c.push_back(SceneNumber(v, what));
   if (c.size() == 3) c.push_back(1.0);
   return c;
 }
@@ -81,7 +43,7 @@ struct Loader {
       if (!file.empty() && file[0] != '/') file = baseDir + "/" + file;
       auto img = std::make_shared<Image>();
       std::string error;
-      if (!ReadPng(file, img.get(), &error)) Fail(what + ": " + error);
+      if (!ReadPng(file, img.get(), &error)) SceneFail(what + ": " + error);
       return img;
     }
     if (layer.contains("color")) {
@@ -100,7 +62,7 @@ struct Loader {
     const int width = j.value("width", comp->width);
     const int height = j.value("height", comp->height);
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > (1LL << 26))
-      Fail(what + ": size out of range");
+      SceneFail(what + ": size out of range");
     if (kind == "solid" || kind == "footage") {
       layer->objectType = AEGP_ObjectType_AV;
       auto image = LoadImage(j, what, width, height);
@@ -113,11 +75,11 @@ struct Loader {
       layer->objectType = AEGP_ObjectType_AV;
       sources->push_back({layer, j.value("source", std::string())});
     } else {
-      Fail(what + ": unknown kind " + kind);
+      SceneFail(what + ": unknown kind " + kind);
     }
     if (j.contains("id")) {
       const int id = j["id"].get<int>();
-      if (id <= 0 || project().FindLayer(id)) Fail(what + ": id must be positive and unique");
+      if (id <= 0 || project().FindLayer(id)) SceneFail(what + ": id must be positive and unique");
       layer->id = id;
       project().nextLayerId = std::max(project().nextLayerId, id + 1);
     }
@@ -135,7 +97,7 @@ struct Loader {
       }
     }
     if (j.contains("contents")) {
-      if (layer->objectType != AEGP_ObjectType_VECTOR) Fail(what + ": only shape layers have contents");
+      if (layer->objectType != AEGP_ObjectType_VECTOR) SceneFail(what + ": only shape layers have contents");
       layer->root = BuildContentsRoot(j["contents"], what + ".contents");
     } else if (layer->objectType == AEGP_ObjectType_VECTOR) {
       layer->root = BuildContentsRoot(json::array(), what + ".contents");
@@ -144,11 +106,11 @@ struct Loader {
 
   void ParseComp(const json& j) {
     const std::string name = j.value("name", std::string("Comp"));
-    if (comps.count(name)) Fail("composition names must be unique: " + name);
+    if (comps.count(name)) SceneFail("composition names must be unique: " + name);
     const int width = j.value("width", 0), height = j.value("height", 0);
     const double fps = j.value("fps", 24.0);
-    if (width <= 0 || height <= 0 || width > 30000 || height > 30000) Fail(name + ": composition size out of range");
-    if (!(fps > 0.0 && fps <= 1000.0)) Fail(name + ": fps out of range");
+    if (width <= 0 || height <= 0 || width > 30000 || height > 30000) SceneFail(name + ": composition size out of range");
+    if (!(fps > 0.0 && fps <= 1000.0)) SceneFail(name + ": fps out of range");
     Comp* comp = project().AddComp(name, width, height, fps);
     comps[name] = comp;
     if (j.contains("motionBlur")) {
@@ -162,7 +124,7 @@ struct Loader {
   }
 
   void Load(const json& root) {
-    if (!root.is_object() || !root.contains("comps") || !root["comps"].is_array()) Fail("a scene needs \"comps\"");
+    if (!root.is_object() || !root.contains("comps") || !root["comps"].is_array()) SceneFail("a scene needs \"comps\"");
     for (const json& c : root["comps"]) ParseComp(c);
     std::vector<std::pair<Layer*, std::string>> parents, sources;
     for (const json& c : root["comps"]) {
@@ -171,30 +133,30 @@ struct Loader {
     }
     for (auto& [layer, name] : sources) {
       auto it = comps.find(name);
-      if (it == comps.end()) Fail(layer->name + ": unknown source composition " + name);
+      if (it == comps.end()) SceneFail(layer->name + ": unknown source composition " + name);
       layer->sourceItemId = it->second->itemId;
     }
     for (auto& [layer, name] : parents) {
       Layer* parent = FindLayerByName(layer->comp, name);
-      if (!parent || parent == layer) Fail(layer->name + ": unknown parent " + name);
+      if (!parent || parent == layer) SceneFail(layer->name + ": unknown parent " + name);
       layer->parentId = parent->id;
     }
     for (auto& [layer, name] : parents) {
       // A parent chain must end: a loop would make the layer's transform undefined.
       const Layer* p = layer;
       for (int depth = 0; p && p->parentId; ++depth) {
-        if (depth > 64) Fail(layer->name + ": parent chain loops");
+        if (depth > 64) SceneFail(layer->name + ": parent chain loops");
         p = project().FindLayer(p->parentId);
       }
     }
 
-    if (!root.contains("effect")) Fail("a scene needs \"effect\"");
+    if (!root.contains("effect")) SceneFail("a scene needs \"effect\"");
     const json& e = root["effect"];
     auto compIt = comps.find(e.value("comp", root["comps"][0].value("name", std::string("Comp"))));
-    if (compIt == comps.end()) Fail("effect: unknown composition");
+    if (compIt == comps.end()) SceneFail("effect: unknown composition");
     scene->effectComp = compIt->second;
     scene->effectLayer = FindLayerByName(scene->effectComp, e.value("layer", std::string()));
-    if (!scene->effectLayer) Fail("effect: unknown layer");
+    if (!scene->effectLayer) SceneFail("effect: unknown layer");
     host.effect().layer = scene->effectLayer;
     if (e.contains("params")) ParseParams(e["params"]);
 
@@ -203,12 +165,12 @@ struct Loader {
       SceneRender& out = scene->render;
       out.timeSeconds = r.value("time", 0.0);
       out.depth = r.value("depth", 8);
-      if (out.depth != 8 && out.depth != 16 && out.depth != 32) Fail("render.depth must be 8, 16 or 32");
+      if (out.depth != 8 && out.depth != 16 && out.depth != 32) SceneFail("render.depth must be 8, 16 or 32");
       if (r.contains("downsample")) {
         const json& d = r["downsample"];
-        if (!d.is_array() || d.size() != 2) Fail("render.downsample is [x, y], e.g. [2, 2] for half size");
+        if (!d.is_array() || d.size() != 2) SceneFail("render.downsample is [x, y], e.g. [2, 2] for half size");
         const int dx = d[0].get<int>(), dy = d[1].get<int>();
-        if (dx < 1 || dy < 1 || dx > 64 || dy > 64) Fail("render.downsample out of range");
+        if (dx < 1 || dy < 1 || dx > 64 || dy > 64) SceneFail("render.downsample out of range");
         out.downsampleX = PF_RationalScale{1, static_cast<A_u_long>(dx)};
         out.downsampleY = PF_RationalScale{1, static_cast<A_u_long>(dy)};
       }
@@ -240,40 +202,40 @@ struct Loader {
     if (v.is_number()) return v.get<double>();
     for (size_t i = 0; i < names.size(); ++i)
       if (v == names[i]) return static_cast<double>(i + 1);
-    Fail(what + ": unknown choice");
+    SceneFail(what + ": unknown choice");
   }
 
   void ParseParams(const json& p) {
     if (p.contains("paths")) {
       const json& groups = p["paths"];
-      if (!groups.is_array() || groups.size() > 5) Fail("params.paths holds at most five groups");
+      if (!groups.is_array() || groups.size() > 5) SceneFail("params.paths holds at most five groups");
       for (size_t g = 0; g < groups.size(); ++g) {
         const json& grp = groups[g];
         const int slot = static_cast<int>(g);
         if (grp.contains("layer")) AddLayer(3 + 5 * slot, grp["layer"]);
-        if (grp.contains("pathA")) AddNumber(4 + 5 * slot, Number(grp["pathA"], "pathA"));
-        if (grp.contains("pathB")) AddNumber(5 + 5 * slot, Number(grp["pathB"], "pathB"));
+        if (grp.contains("pathA")) AddNumber(4 + 5 * slot, SceneNumber(grp["pathA"], "pathA"));
+        if (grp.contains("pathB")) AddNumber(5 + 5 * slot, SceneNumber(grp["pathB"], "pathB"));
       }
     }
     if (p.contains("useAllPaths")) AddNumber(27, p["useAllPaths"].get<bool>() ? 1 : 0);
     if (p.contains("includeSelf")) AddNumber(28, p["includeSelf"].get<bool>() ? 1 : 0);
     if (p.contains("instances")) {
       const json& inst = p["instances"];
-      if (!inst.is_array() || inst.size() > 5) Fail("params.instances holds at most five layers");
+      if (!inst.is_array() || inst.size() > 5) SceneFail("params.instances holds at most five layers");
       for (size_t k = 0; k < inst.size(); ++k) AddLayer(31 + static_cast<int>(k), inst[k]);
     }
-    if (p.contains("instanceScale")) AddNumber(36, Number(p["instanceScale"], "instanceScale"));
+    if (p.contains("instanceScale")) AddNumber(36, SceneNumber(p["instanceScale"], "instanceScale"));
     if (p.contains("instanceOrder")) AddNumber(37, Choice(p["instanceOrder"], {"cycle", "random"}, "instanceOrder"));
-    if (p.contains("randomSeed")) AddNumber(38, Number(p["randomSeed"], "randomSeed"));
+    if (p.contains("randomSeed")) AddNumber(38, SceneNumber(p["randomSeed"], "randomSeed"));
     if (p.contains("rotationMode"))
       AddNumber(39, Choice(p["rotationMode"], {"fixed", "random", "pathA", "bisector"}, "rotationMode"));
-    if (p.contains("rotation")) AddNumber(40, Number(p["rotation"], "rotation"));
+    if (p.contains("rotation")) AddNumber(40, SceneNumber(p["rotation"], "rotation"));
     if (p.contains("compositeOnOriginal")) AddNumber(43, p["compositeOnOriginal"].get<bool>() ? 1 : 0);
-    if (p.contains("growBounds")) AddNumber(44, Number(p["growBounds"], "growBounds"));
-    if (p.contains("dotSize")) AddNumber(45, Number(p["dotSize"], "dotSize"));
+    if (p.contains("growBounds")) AddNumber(44, SceneNumber(p["growBounds"], "growBounds"));
+    if (p.contains("dotSize")) AddNumber(45, SceneNumber(p["dotSize"], "dotSize"));
     if (p.contains("dotColor")) {
       const json& c = p["dotColor"];
-      if (!c.is_array() || c.size() != 3) Fail("dotColor is [r, g, b] in 0..255");
+      if (!c.is_array() || c.size() != 3) SceneFail("dotColor is [r, g, b] in 0..255");
       SceneParam sp;
       sp.index = 46;
       sp.kind = SceneParam::Kind::Color;
@@ -294,8 +256,6 @@ bool LoadSceneText(const std::string& text, const std::string& baseDir, SimHost&
     Loader loader{host, baseDir, scene, {}};
     loader.Load(root);
     return true;
-  } catch (const ParseError& e) {
-    *error = e.message;
   } catch (const json::exception& e) {
     *error = e.what();
   } catch (const std::runtime_error& e) {

@@ -7,46 +7,62 @@ namespace sim {
 
 using nlohmann::json;
 
-namespace {
+void SceneFail(const std::string& message) { throw std::runtime_error(message); }
 
-[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
-
-double Num(const json& j, const std::string& what) {
-  if (!j.is_number()) Fail(what + ": expected a number");
+double SceneNumber(const json& j, const std::string& what) {
+  if (!j.is_number()) SceneFail(what + ": expected a number");
   return j.get<double>();
 }
 
-Outline ParseVertices(const json& list, bool closed, const std::string& what) {
-  if (!list.is_array()) Fail(what + ": vertices must be a list");
-  Outline out;
-  out.open = !closed;
-  for (const json& v : list) {
-    if (!v.is_array() || (v.size() != 2 && v.size() != 6)) Fail(what + ": a vertex is [x, y] or [x, y, inX, inY, outX, outY]");
-    AEGP_MaskVertex mv{};
-    mv.x = Num(v[0], what);
-    mv.y = Num(v[1], what);
-    if (v.size() == 6) {
-      mv.tan_in_x = Num(v[2], what);
-      mv.tan_in_y = Num(v[3], what);
-      mv.tan_out_x = Num(v[4], what);
-      mv.tan_out_y = Num(v[5], what);
-    }
-    out.vertices.push_back(mv);
-  }
-  return out;
-}
+namespace {
 
 template <class T, class Parse>
 Keyed<T> KeyedOf(const json& j, const std::string& what, Parse parse) {
   Keyed<T> out;
   if (j.is_object() && j.contains("keys")) {
-    for (const json& k : j["keys"]) {
-      if (!k.is_array() || k.size() != 2) Fail(what + ": a key is [time, value]");
-      out.Add(Num(k[0], what), parse(k[1]));
+    const json& keys = j["keys"];
+    if (!keys.is_array() || keys.empty()) SceneFail(what + ": keys must be a non-empty list");
+    for (const json& k : keys) {
+      if (!k.is_array() || k.size() != 2) SceneFail(what + ": a key is [time, value]");
+      out.Add(SceneNumber(k[0], what), parse(k[1]));
     }
-    if (out.keys.empty()) Fail(what + ": no keys");
   } else {
     out.Set(parse(j));
+  }
+  return out;
+}
+
+}  // namespace
+
+Keyed<double> ParseKeyedNumber(const json& j, const std::string& what) {
+  return KeyedOf<double>(j, what, [&](const json& v) { return SceneNumber(v, what); });
+}
+
+Keyed<Vec2d> ParseKeyedPair(const json& j, const std::string& what) {
+  return KeyedOf<Vec2d>(j, what, [&](const json& v) {
+    if (!v.is_array() || v.size() != 2) SceneFail(what + ": expected [x, y]");
+    return Vec2d{SceneNumber(v[0], what), SceneNumber(v[1], what)};
+  });
+}
+
+namespace {
+
+Outline ParseVertices(const json& list, bool closed, const std::string& what) {
+  if (!list.is_array()) SceneFail(what + ": vertices must be a list");
+  Outline out;
+  out.open = !closed;
+  for (const json& v : list) {
+    if (!v.is_array() || (v.size() != 2 && v.size() != 6)) SceneFail(what + ": a vertex is [x, y] or [x, y, inX, inY, outX, outY]");
+    AEGP_MaskVertex mv{};
+    mv.x = SceneNumber(v[0], what);
+    mv.y = SceneNumber(v[1], what);
+    if (v.size() == 6) {
+      mv.tan_in_x = SceneNumber(v[2], what);
+      mv.tan_in_y = SceneNumber(v[3], what);
+      mv.tan_out_x = SceneNumber(v[4], what);
+      mv.tan_out_y = SceneNumber(v[5], what);
+    }
+    out.vertices.push_back(mv);
   }
   return out;
 }
@@ -61,17 +77,14 @@ std::unique_ptr<StreamNode> Node(const std::string& matchName, AEGP_StreamGroupi
 StreamNode* AddOneD(StreamNode* parent, const std::string& matchName, const json& value, const std::string& what) {
   auto n = Node(matchName, AEGP_StreamGroupingType_LEAF);
   n->valueKind = StreamNode::ValueKind::OneD;
-  n->oneD = KeyedOf<double>(value, what, [&](const json& v) { return Num(v, what); });
+  n->oneD = ParseKeyedNumber(value, what);
   return parent->Add(std::move(n));
 }
 
 StreamNode* AddTwoD(StreamNode* parent, const std::string& matchName, const json& value, const std::string& what) {
   auto n = Node(matchName, AEGP_StreamGroupingType_LEAF);
   n->valueKind = StreamNode::ValueKind::TwoD;
-  n->twoD = KeyedOf<Vec2d>(value, what, [&](const json& v) {
-    if (!v.is_array() || v.size() != 2) Fail(what + ": expected [x, y]");
-    return Vec2d{Num(v[0], what), Num(v[1], what)};
-  });
+  n->twoD = ParseKeyedPair(value, what);
   return parent->Add(std::move(n));
 }
 
@@ -167,28 +180,28 @@ void AddItem(StreamNode* list, const json& item, const std::string& what) {
           AddOneD(node, p.matchName, item[p.key], what + "." + p.key);
       }
     }
-    if (!node) Fail(what + ": unknown item type \"" + type + "\"");
+    if (!node) SceneFail(what + ": unknown item type \"" + type + "\"");
   }
   node->eyeball = visible;
 }
 
 void AddItems(StreamNode* list, const json& items, const std::string& what) {
-  if (!items.is_array()) Fail(what + ": expected a list of items");
+  if (!items.is_array()) SceneFail(what + ": expected a list of items");
   for (size_t i = 0; i < items.size(); ++i) AddItem(list, items[i], what + "[" + std::to_string(i) + "]");
 }
 
 }  // namespace
 
 Keyed<Outline> ParseOutlineKeyed(const json& j, const std::string& what) {
-  if (!j.is_object()) Fail(what + ": an outline is an object");
+  if (!j.is_object()) SceneFail(what + ": an outline is an object");
   const bool closed = j.value("closed", true);
   if (j.contains("keys")) {
     Keyed<Outline> out;
     for (const json& k : j["keys"]) {
-      if (!k.is_array() || k.size() != 2) Fail(what + ": a key is [time, vertices]");
-      out.Add(Num(k[0], what), ParseVertices(k[1], closed, what));
+      if (!k.is_array() || k.size() != 2) SceneFail(what + ": a key is [time, vertices]");
+      out.Add(SceneNumber(k[0], what), ParseVertices(k[1], closed, what));
     }
-    if (out.keys.empty()) Fail(what + ": no keys");
+    if (out.keys.empty()) SceneFail(what + ": no keys");
     return out;
   }
   Keyed<Outline> out;

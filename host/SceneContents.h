@@ -10,6 +10,13 @@
 
 namespace sim {
 
+// Scene values: each throws std::runtime_error naming `what` when the JSON does not fit.
+[[noreturn]] void SceneFail(const std::string& message);
+double SceneNumber(const nlohmann::json& j, const std::string& what);
+// A value or {"keys": [[time, value], ...]}.
+Keyed<double> ParseKeyedNumber(const nlohmann::json& j, const std::string& what);
+Keyed<Vec2d> ParseKeyedPair(const nlohmann::json& j, const std::string& what);
+
 // {"closed": true, "vertices": [[x, y], [x, y, inX, inY, outX, outY], ...]} with tangents
 // relative to their vertex, or {"closed": ..., "keys": [[t, [vertices...]], ...]}. Throws
 // std::runtime_error on malformed input.
