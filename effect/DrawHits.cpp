@@ -61,9 +61,10 @@ DotColorT<PF_PixelFloat> ConvertDotColorT<PF_PixelFloat>(const PF_Pixel& c) {
 }
 
 template <class Pixel>
-void DrawDotsT(PF_LayerDef* dst, const std::vector<Vec2>& points, double radius, const PF_Pixel& color) {
+void DrawDotsT(PF_LayerDef* dst, const Hit* hits, size_t count, double radius, const PF_Pixel& color) {
   const DotColorT<Pixel> c = ConvertDotColorT<Pixel>(color);
-  for (const Vec2& p : points) {
+  for (size_t i = 0; i < count; ++i) {
+    const Hit& p = hits[i];
     int64_t x0, x1, y0, y1;
     if (!ClipSpan(std::floor(p.x - radius - 1.0), std::ceil(p.x + radius + 1.0), dst->width, &x0, &x1)) continue;
     if (!ClipSpan(std::floor(p.y - radius - 1.0), std::ceil(p.y + radius + 1.0), dst->height, &y0, &y1)) continue;
@@ -81,8 +82,8 @@ void DrawDotsT(PF_LayerDef* dst, const std::vector<Vec2>& points, double radius,
 }
 
 template <class Pixel>
-void StampInstanceT(PF_LayerDef* dst, const Hit& hit, const PF_LayerDef* image, double scale, double angle,
-                    double fullScale) {
+void StampInstanceT(PF_LayerDef* dst, const Hit& hit, const PF_LayerDef* image, double scale, double angle) {
+  constexpr double kFullScale = PixelTraits<Pixel>::kFullScale;
   if (!(scale > 0.0) || !std::isfinite(scale) || !std::isfinite(angle)) return;
   const double w = image->width;
   const double h = image->height;
@@ -123,7 +124,7 @@ void StampInstanceT(PF_LayerDef* dst, const Hit& hit, const PF_LayerDef* image, 
       for (const auto& tap : taps) {
         if (tap.weight <= 0.0 || tap.x < 0 || tap.y < 0 || tap.x >= image->width || tap.y >= image->height) continue;
         const Pixel* s = PixelAtT<Pixel>(image, tap.x, tap.y);
-        const double wa = tap.weight * (s->alpha / fullScale);
+        const double wa = tap.weight * (s->alpha / kFullScale);
         sa += wa;
         sr += wa * s->red;
         sg += wa * s->green;
@@ -153,7 +154,6 @@ double StampAngle(const Hit& hit, size_t i, const HitPassCtx& ctx) {
 
 template <class Pixel>
 void DrawHitsPassT(PF_LayerDef* dst, const Hit* hits, size_t count, const HitPassCtx& ctx) {
-  constexpr double kFullScale = PixelTraits<Pixel>::kFullScale;
   if (ctx.useInstances) {
     if (!ctx.instanceLayers || !ctx.instanceScales || count == 0) return;
     const size_t k = std::min(ctx.instanceLayers->size(), ctx.instanceScales->size());
@@ -166,16 +166,12 @@ void DrawHitsPassT(PF_LayerDef* dst, const Hit* hits, size_t count, const HitPas
       }
       const PF_LayerDef* image = (*ctx.instanceLayers)[index];
       if (!WorldIsUsable(image, sizeof(Pixel))) continue;
-      StampInstanceT<Pixel>(dst, hits[i], image, (*ctx.instanceScales)[index], StampAngle(hits[i], i, ctx),
-                            kFullScale);
+      StampInstanceT<Pixel>(dst, hits[i], image, (*ctx.instanceScales)[index], StampAngle(hits[i], i, ctx));
     }
     return;
   }
   if (!(ctx.dotRadius > 0.0)) return;
-  std::vector<Vec2> points;
-  points.reserve(count);
-  for (size_t i = 0; i < count; ++i) points.push_back(Vec2{hits[i].x, hits[i].y});
-  DrawDotsT<Pixel>(dst, points, ctx.dotRadius, ctx.dotColor);
+  DrawDotsT<Pixel>(dst, hits, count, ctx.dotRadius, ctx.dotColor);
 }
 
 }  // namespace
