@@ -72,9 +72,8 @@ void BM_PreRender(benchmark::State& state) {
       const auto* block = static_cast<const PreRenderHits*>(out.pre_render_data);
       state.counters["hits"] = block->hitCount;
       state.counters["samples"] = block->sampleCount;
-      out.delete_pre_render_data_func(out.pre_render_data);
-      bench.host.ledger().Take(sim::HandleKind::PreRenderData, out.pre_render_data);
     }
+    sim::DeletePreRenderData(bench.driver, out);
   }
   bench.host.ClearLog();
 }

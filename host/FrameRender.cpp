@@ -190,14 +190,17 @@ PF_Err RunSmartPreRender(FrameDriver& driver, FrameContext* frame, PF_PreRenderO
   return err;
 }
 
+void DeletePreRenderData(FrameDriver& driver, const PF_PreRenderOutput& pre) {
+  if (!pre.pre_render_data || !pre.delete_pre_render_data_func) return;
+  pre.delete_pre_render_data_func(pre.pre_render_data);
+  driver.host().ledger().Take(HandleKind::PreRenderData, pre.pre_render_data);
+}
+
 PF_Err RunSmartFrame(FrameDriver& driver, FrameContext* frame) {
   PF_PreRenderOutput pre{};
   PF_Err err = RunSmartPreRender(driver, frame, &pre);
   if (!err) err = RunSmartRender(driver, frame, pre.pre_render_data);
-  if (pre.pre_render_data && pre.delete_pre_render_data_func) {
-    pre.delete_pre_render_data_func(pre.pre_render_data);
-    driver.host().ledger().Take(HandleKind::PreRenderData, pre.pre_render_data);
-  }
+  DeletePreRenderData(driver, pre);
   return err;
 }
 

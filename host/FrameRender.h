@@ -61,6 +61,10 @@ int ReleaseLeftoverCheckouts(FrameContext* frame);
 // Runs smart pre-render with frame->request; the output record is the plug-in's answer.
 PF_Err RunSmartPreRender(FrameDriver& driver, FrameContext* frame, PF_PreRenderOutput* out);
 
+// Calls pre-render's deleter on its block, as the host does when the frame ends, and takes the
+// block back in the ledger. Nothing happens when there is no block or no deleter.
+void DeletePreRenderData(FrameDriver& driver, const PF_PreRenderOutput& pre);
+
 // Smart pre-render, then smart render with its block, then the block's deleter, as the host
 // renders one frame. A pre-render error ends the frame after the deleter.
 PF_Err RunSmartFrame(FrameDriver& driver, FrameContext* frame);

@@ -140,10 +140,7 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
       result->outputRect = r;
       result->err = RunSmartRender(driver, &frame, pre.pre_render_data);
     }
-    if (pre.pre_render_data && pre.delete_pre_render_data_func) {
-      pre.delete_pre_render_data_func(pre.pre_render_data);
-      host.ledger().Take(HandleKind::PreRenderData, pre.pre_render_data);
-    }
+    DeletePreRenderData(driver, pre);
   }
   ReleaseLeftoverCheckouts(&frame);
   if (outputWorld) result->image = ImageFromWorld(*outputWorld->def(), format);
