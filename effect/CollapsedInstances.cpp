@@ -81,21 +81,6 @@ Affine2 CollapseChainFromInstance(AEGP_SuiteHandler& suites, AEGP_LayerH layer, 
   return out;
 }
 
-namespace {
-
-// The effect's input lies in its composition's space for these layers, which is when a
-// collapsed instance can show it transformed.
-bool InputInCompSpace(const AEGP_LayerSuite15* layerSuite, AEGP_LayerH layer) {
-  AEGP_ObjectType type = -1;
-  if (layerSuite->AEGP_GetLayerObjectType(layer, &type) != 0) type = -1;
-  AEGP_LayerFlags flags = 0;
-  if (layerSuite->AEGP_GetLayerFlags(layer, &flags) != 0) flags = 0;
-  return type == AEGP_ObjectType_TEXT || type == AEGP_ObjectType_VECTOR ||
-         (flags & (AEGP_LayerFlag_COLLAPSE | AEGP_LayerFlag_ADJUSTMENT_LAYER)) != 0;
-}
-
-}  // namespace
-
 bool TakeProbePoints(const std::vector<FetchedPath>& paths, PreRenderHits* block) {
   size_t pointCount = 0;
   for (const FetchedPath& path : paths)
@@ -129,7 +114,8 @@ void GatherProbesAndCandidates(PF_InData* in_data, PreRenderHits* block) {
   if (pfInterface->AEGP_GetEffectLayer(in_data->effect_ref, &effectLayer) != 0 || !effectLayer) return;
   AEGP_CompH effectComp = nullptr;
   if (layerSuite->AEGP_GetLayerParentComp(effectLayer, &effectComp) != 0 || !effectComp) return;
-  if (!InputInCompSpace(layerSuite, effectLayer)) return;
+  // Only an input in composition space can be shown transformed by a collapsed instance.
+  if (!IsInputInCompSpace(suites, effectLayer)) return;
 
   AEGP_LayerH layers[kMaxCandidates] = {};
   AEGP_CompH comps[kMaxCandidates] = {};

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr AEGP_ObjectType kObjectTypeUnread = -1;
-
 // One "Paths Layer" group.
 struct LayerSlot {
   AEGP_LayerH layer = nullptr;
@@ -74,17 +72,9 @@ void DropRepeatedLayers(AEGP_SuiteHandler& suites, LayerSlots& slots) {
   }
 }
 
-// The map from composition space into the effect's input. Text and shape layers, and
-// layers that collapse transformations or adjust, render their input in composition space.
+// The map from composition space into the effect's input.
 Affine2 InverseOfEffectLayer(AEGP_SuiteHandler& suites, AEGP_LayerH effectLayer, const A_Matrix4& world) {
-  const AEGP_LayerSuite15* layers = suites.LayerSuite15();
-  AEGP_ObjectType type = kObjectTypeUnread;
-  layers->AEGP_GetLayerObjectType(effectLayer, &type);
-  AEGP_LayerFlags flags = 0;
-  layers->AEGP_GetLayerFlags(effectLayer, &flags);
-  const bool compSpaceInput = type == AEGP_ObjectType_TEXT || type == AEGP_ObjectType_VECTOR ||
-                              (flags & (AEGP_LayerFlag_COLLAPSE | AEGP_LayerFlag_ADJUSTMENT_LAYER)) != 0;
-  return compSpaceInput ? kAffine2Identity : Affine2Invert(Affine2FromMatrix4(world));
+  return IsInputInCompSpace(suites, effectLayer) ? kAffine2Identity : Affine2Invert(Affine2FromMatrix4(world));
 }
 
 // Entry v - 2 of the layer's path list for a popup value v >= 2; -1 for "None".

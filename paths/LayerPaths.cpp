@@ -47,6 +47,16 @@ bool IsShapeLayer(AEGP_SuiteHandler& suites, AEGP_LayerH layer) {
 
 }  // namespace
 
+bool IsInputInCompSpace(AEGP_SuiteHandler& suites, AEGP_LayerH layer) {
+  const AEGP_LayerSuite15* layers = suites.LayerSuite15();
+  AEGP_ObjectType type = kObjectTypeUnread;
+  if (layers->AEGP_GetLayerObjectType(layer, &type) != PF_Err_NONE) type = kObjectTypeUnread;
+  AEGP_LayerFlags flags = 0;
+  if (layers->AEGP_GetLayerFlags(layer, &flags) != PF_Err_NONE) flags = 0;
+  return type == AEGP_ObjectType_TEXT || type == AEGP_ObjectType_VECTOR ||
+         (flags & (AEGP_LayerFlag_COLLAPSE | AEGP_LayerFlag_ADJUSTMENT_LAYER)) != 0;
+}
+
 void AddAllLayerPaths(AEGP_SuiteHandler& suites, AEGP_LayerH layer, const A_Time& layerTime, const Affine2& xform,
                       double sx, double sy, std::vector<FetchedPath>* paths) {
   A_long maskCount = 0;

@@ -15,6 +15,11 @@
 #include "paths/PathRecords.h"
 #include "shapes/OpPath.h"
 
+// Whether the effect on layer gets its input in composition space rather than layer space:
+// text and shape layers, and layers that collapse transformations or adjust. A type or flag
+// read that fails counts as neither.
+bool IsInputInCompSpace(AEGP_SuiteHandler& suites, AEGP_LayerH layer);
+
 // Appends every readable path of the layer's path list; a mask that cannot be read is
 // skipped.
 void AddAllLayerPaths(AEGP_SuiteHandler& suites, AEGP_LayerH layer, const A_Time& layerTime, const Affine2& xform,
