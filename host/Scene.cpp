@@ -7,6 +7,7 @@
 
 #include "ImageIO.h"
 #include "SceneContents.h"
+#include "ShapeBuilder.h"
 
 namespace sim {
 
@@ -98,9 +99,9 @@ struct Loader {
     }
     if (j.contains("contents")) {
       if (layer->objectType != AEGP_ObjectType_VECTOR) SceneFail(what + ": only shape layers have contents");
-      layer->root = BuildContentsRoot(j["contents"], what + ".contents");
+      AddContentsItems(MakeShapeContents(layer), j["contents"], what + ".contents");
     } else if (layer->objectType == AEGP_ObjectType_VECTOR) {
-      layer->root = BuildContentsRoot(json::array(), what + ".contents");
+      MakeShapeContents(layer);
     }
   }
 

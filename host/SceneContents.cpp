@@ -3,6 +3,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "ShapeBuilder.h"
+
 namespace sim {
 
 using nlohmann::json;
@@ -67,22 +69,15 @@ Outline ParseVertices(const json& list, bool closed, const std::string& what) {
   return out;
 }
 
-std::unique_ptr<StreamNode> Node(const std::string& matchName, AEGP_StreamGroupingType type) {
-  auto n = std::make_unique<StreamNode>();
-  n->matchName = matchName;
-  n->groupingType = type;
-  return n;
-}
-
 StreamNode* AddOneD(StreamNode* parent, const std::string& matchName, const json& value, const std::string& what) {
-  auto n = Node(matchName, AEGP_StreamGroupingType_LEAF);
+  auto n = MakeStreamNode(matchName, AEGP_StreamGroupingType_LEAF);
   n->valueKind = StreamNode::ValueKind::OneD;
   n->oneD = ParseKeyedNumber(value, what);
   return parent->Add(std::move(n));
 }
 
 StreamNode* AddTwoD(StreamNode* parent, const std::string& matchName, const json& value, const std::string& what) {
-  auto n = Node(matchName, AEGP_StreamGroupingType_LEAF);
+  auto n = MakeStreamNode(matchName, AEGP_StreamGroupingType_LEAF);
   n->valueKind = StreamNode::ValueKind::TwoD;
   n->twoD = ParseKeyedPair(value, what);
   return parent->Add(std::move(n));
@@ -126,10 +121,8 @@ const std::vector<ItemSpec>& ItemSpecs() {
   return specs;
 }
 
-void AddItems(StreamNode* list, const json& items, const std::string& what);
-
 void AddTransformGroup(StreamNode* group, const json& t, const std::string& what) {
-  StreamNode* tg = group->Add(Node("ADBE Vector Transform Group", AEGP_StreamGroupingType_NAMED_GROUP));
+  StreamNode* tg = group->Add(MakeStreamNode("ADBE Vector Transform Group", AEGP_StreamGroupingType_NAMED_GROUP));
   AddTwoD(tg, "ADBE Vector Anchor", t.value("anchor", json::array({0, 0})), what + ".anchor");
   AddTwoD(tg, "ADBE Vector Position", t.value("position", json::array({0, 0})), what + ".position");
   AddTwoD(tg, "ADBE Vector Scale", t.value("scale", json::array({100, 100})), what + ".scale");
@@ -141,25 +134,25 @@ void AddItem(StreamNode* list, const json& item, const std::string& what) {
   const bool visible = item.value("visible", true);
   StreamNode* node = nullptr;
   if (type == "group") {
-    node = list->Add(Node("ADBE Vector Group", AEGP_StreamGroupingType_NAMED_GROUP));
-    StreamNode* items = node->Add(Node("ADBE Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
-    AddItems(items, item.value("items", json::array()), what + ".items");
+    node = list->Add(MakeStreamNode("ADBE Vector Group", AEGP_StreamGroupingType_NAMED_GROUP));
+    StreamNode* items = node->Add(MakeStreamNode("ADBE Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
+    AddContentsItems(items, item.value("items", json::array()), what + ".items");
     AddTransformGroup(node, item.value("transform", json::object()), what + ".transform");
   } else if (type == "path") {
-    node = list->Add(Node("ADBE Vector Shape - Group", AEGP_StreamGroupingType_NAMED_GROUP));
+    node = list->Add(MakeStreamNode("ADBE Vector Shape - Group", AEGP_StreamGroupingType_NAMED_GROUP));
     AddOneD(node, "ADBE Vector Shape Direction", item.value("direction", json(1)), what + ".direction");
-    auto path = Node("ADBE Vector Shape", AEGP_StreamGroupingType_LEAF);
+    auto path = MakeStreamNode("ADBE Vector Shape", AEGP_StreamGroupingType_LEAF);
     path->valueKind = StreamNode::ValueKind::Path;
     path->path = ParseOutlineKeyed(item, what);
     node->Add(std::move(path));
   } else if (type == "operator") {
     // Any other Contents item by its host match name, with 1D ([x] or x) and 2D ([x, y])
     // properties, and nested property groups as objects.
-    node = list->Add(Node(item.value("matchName", std::string()), AEGP_StreamGroupingType_NAMED_GROUP));
+    node = list->Add(MakeStreamNode(item.value("matchName", std::string()), AEGP_StreamGroupingType_NAMED_GROUP));
     std::function<void(StreamNode*, const json&)> addProps = [&](StreamNode* parent, const json& props) {
       for (auto it = props.begin(); it != props.end(); ++it) {
         if (it->is_object() && !it->contains("keys")) {
-          addProps(parent->Add(Node(it.key(), AEGP_StreamGroupingType_NAMED_GROUP)), *it);
+          addProps(parent->Add(MakeStreamNode(it.key(), AEGP_StreamGroupingType_NAMED_GROUP)), *it);
         } else if (it->is_array() && it->size() == 2) {
           AddTwoD(parent, it.key(), *it, what + "." + it.key());
         } else {
@@ -171,7 +164,7 @@ void AddItem(StreamNode* list, const json& item, const std::string& what) {
   } else {
     for (const ItemSpec& spec : ItemSpecs()) {
       if (type != spec.type) continue;
-      node = list->Add(Node(spec.matchName, AEGP_StreamGroupingType_NAMED_GROUP));
+      node = list->Add(MakeStreamNode(spec.matchName, AEGP_StreamGroupingType_NAMED_GROUP));
       for (const PropSpec& p : spec.props) {
         if (!item.contains(p.key)) continue;
         if (p.twoD)
@@ -185,12 +178,12 @@ void AddItem(StreamNode* list, const json& item, const std::string& what) {
   node->eyeball = visible;
 }
 
-void AddItems(StreamNode* list, const json& items, const std::string& what) {
+}  // namespace
+
+void AddContentsItems(StreamNode* list, const json& items, const std::string& what) {
   if (!items.is_array()) SceneFail(what + ": expected a list of items");
   for (size_t i = 0; i < items.size(); ++i) AddItem(list, items[i], what + "[" + std::to_string(i) + "]");
 }
-
-}  // namespace
 
 Keyed<Outline> ParseOutlineKeyed(const json& j, const std::string& what) {
   if (!j.is_object()) SceneFail(what + ": an outline is an object");
@@ -209,11 +202,5 @@ Keyed<Outline> ParseOutlineKeyed(const json& j, const std::string& what) {
   return out;
 }
 
-std::unique_ptr<StreamNode> BuildContentsRoot(const json& items, const std::string& what) {
-  auto root = Node("ADBE Vector Layer", AEGP_StreamGroupingType_NAMED_GROUP);
-  StreamNode* contents = root->Add(Node("ADBE Root Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
-  AddItems(contents, items, what);
-  return root;
-}
 
 }  // namespace sim

@@ -1,7 +1,6 @@
 // The parts of a scene file that describe paths: mask outlines and shape Contents trees.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -22,7 +21,8 @@ Keyed<Vec2d> ParseKeyedPair(const nlohmann::json& j, const std::string& what);
 // std::runtime_error on malformed input.
 Keyed<Outline> ParseOutlineKeyed(const nlohmann::json& j, const std::string& what);
 
-// The stream root of a shape layer whose "ADBE Root Vectors Group" holds the given items.
-std::unique_ptr<StreamNode> BuildContentsRoot(const nlohmann::json& items, const std::string& what);
+// Appends the scene's Contents items to list (a shape layer's "ADBE Root Vectors Group" or a
+// group's "ADBE Vectors Group").
+void AddContentsItems(StreamNode* list, const nlohmann::json& items, const std::string& what);
 
 }  // namespace sim

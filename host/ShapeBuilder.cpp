@@ -6,13 +6,6 @@ namespace sim {
 
 namespace {
 
-std::unique_ptr<StreamNode> Node(const std::string& matchName, AEGP_StreamGroupingType type) {
-  auto n = std::make_unique<StreamNode>();
-  n->matchName = matchName;
-  n->groupingType = type;
-  return n;
-}
-
 StreamNode* FindChild(StreamNode* parent, const std::string& matchName) {
   for (auto& c : parent->children)
     if (c->matchName == matchName) return c.get();
@@ -21,34 +14,41 @@ StreamNode* FindChild(StreamNode* parent, const std::string& matchName) {
 
 }  // namespace
 
+std::unique_ptr<StreamNode> MakeStreamNode(const std::string& matchName, AEGP_StreamGroupingType type) {
+  auto n = std::make_unique<StreamNode>();
+  n->matchName = matchName;
+  n->groupingType = type;
+  return n;
+}
+
 StreamNode* MakeShapeContents(Layer* layer) {
   layer->objectType = AEGP_ObjectType_VECTOR;
-  layer->root = Node("ADBE Vector Layer", AEGP_StreamGroupingType_NAMED_GROUP);
-  return layer->root->Add(Node("ADBE Root Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
+  layer->root = MakeStreamNode("ADBE Vector Layer", AEGP_StreamGroupingType_NAMED_GROUP);
+  return layer->root->Add(MakeStreamNode("ADBE Root Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
 }
 
 std::unique_ptr<StreamNode> MakeProperty1D(const std::string& matchName, double value) {
-  auto n = Node(matchName, AEGP_StreamGroupingType_LEAF);
+  auto n = MakeStreamNode(matchName, AEGP_StreamGroupingType_LEAF);
   n->valueKind = StreamNode::ValueKind::OneD;
   n->oneD.Set(value);
   return n;
 }
 
 std::unique_ptr<StreamNode> MakeProperty2D(const std::string& matchName, double x, double y) {
-  auto n = Node(matchName, AEGP_StreamGroupingType_LEAF);
+  auto n = MakeStreamNode(matchName, AEGP_StreamGroupingType_LEAF);
   n->valueKind = StreamNode::ValueKind::TwoD;
   n->twoD.Set(Vec2d{x, y});
   return n;
 }
 
 std::unique_ptr<StreamNode> MakeNamedGroup(const std::string& matchName) {
-  return Node(matchName, AEGP_StreamGroupingType_NAMED_GROUP);
+  return MakeStreamNode(matchName, AEGP_StreamGroupingType_NAMED_GROUP);
 }
 
 std::unique_ptr<StreamNode> MakeGroup(const GroupTransform& t) {
-  auto g = Node("ADBE Vector Group", AEGP_StreamGroupingType_NAMED_GROUP);
-  g->Add(Node("ADBE Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
-  StreamNode* tg = g->Add(Node("ADBE Vector Transform Group", AEGP_StreamGroupingType_NAMED_GROUP));
+  auto g = MakeStreamNode("ADBE Vector Group", AEGP_StreamGroupingType_NAMED_GROUP);
+  g->Add(MakeStreamNode("ADBE Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
+  StreamNode* tg = g->Add(MakeStreamNode("ADBE Vector Transform Group", AEGP_StreamGroupingType_NAMED_GROUP));
   tg->Add(MakeProperty2D("ADBE Vector Anchor", t.anchor.x, t.anchor.y));
   tg->Add(MakeProperty2D("ADBE Vector Position", t.position.x, t.position.y));
   tg->Add(MakeProperty2D("ADBE Vector Scale", t.scale.x, t.scale.y));
@@ -62,18 +62,22 @@ StreamNode* GroupItems(StreamNode* group) {
   return items;
 }
 
-std::unique_ptr<StreamNode> MakePathItem(const Outline& outline, double direction) {
-  auto item = Node("ADBE Vector Shape - Group", AEGP_StreamGroupingType_NAMED_GROUP);
-  item->Add(MakeProperty1D("ADBE Vector Shape Direction", direction));
-  auto path = Node("ADBE Vector Shape", AEGP_StreamGroupingType_LEAF);
+std::unique_ptr<StreamNode> MakePathShape(const Outline& outline) {
+  auto path = MakeStreamNode("ADBE Vector Shape", AEGP_StreamGroupingType_LEAF);
   path->valueKind = StreamNode::ValueKind::Path;
   path->path.Set(outline);
-  item->Add(std::move(path));
+  return path;
+}
+
+std::unique_ptr<StreamNode> MakePathItem(const Outline& outline, double direction) {
+  auto item = MakeStreamNode("ADBE Vector Shape - Group", AEGP_StreamGroupingType_NAMED_GROUP);
+  item->Add(MakeProperty1D("ADBE Vector Shape Direction", direction));
+  item->Add(MakePathShape(outline));
   return item;
 }
 
 std::unique_ptr<StreamNode> MakeEllipse(Vec2d size, Vec2d position, double direction) {
-  auto item = Node("ADBE Vector Shape - Ellipse", AEGP_StreamGroupingType_NAMED_GROUP);
+  auto item = MakeStreamNode("ADBE Vector Shape - Ellipse", AEGP_StreamGroupingType_NAMED_GROUP);
   item->Add(MakeProperty1D("ADBE Vector Shape Direction", direction));
   item->Add(MakeProperty2D("ADBE Vector Ellipse Size", size.x, size.y));
   item->Add(MakeProperty2D("ADBE Vector Ellipse Position", position.x, position.y));
@@ -81,7 +85,7 @@ std::unique_ptr<StreamNode> MakeEllipse(Vec2d size, Vec2d position, double direc
 }
 
 std::unique_ptr<StreamNode> MakeRect(Vec2d size, Vec2d position, double roundness, double direction) {
-  auto item = Node("ADBE Vector Shape - Rect", AEGP_StreamGroupingType_NAMED_GROUP);
+  auto item = MakeStreamNode("ADBE Vector Shape - Rect", AEGP_StreamGroupingType_NAMED_GROUP);
   item->Add(MakeProperty1D("ADBE Vector Shape Direction", direction));
   item->Add(MakeProperty2D("ADBE Vector Rect Size", size.x, size.y));
   item->Add(MakeProperty2D("ADBE Vector Rect Position", position.x, position.y));
@@ -90,7 +94,7 @@ std::unique_ptr<StreamNode> MakeRect(Vec2d size, Vec2d position, double roundnes
 }
 
 std::unique_ptr<StreamNode> MakeStar(const StarShape& s, double direction) {
-  auto item = Node("ADBE Vector Shape - Star", AEGP_StreamGroupingType_NAMED_GROUP);
+  auto item = MakeStreamNode("ADBE Vector Shape - Star", AEGP_StreamGroupingType_NAMED_GROUP);
   item->Add(MakeProperty1D("ADBE Vector Shape Direction", direction));
   item->Add(MakeProperty1D("ADBE Vector Star Type", s.type));
   item->Add(MakeProperty1D("ADBE Vector Star Points", s.points));
@@ -104,7 +108,7 @@ std::unique_ptr<StreamNode> MakeStar(const StarShape& s, double direction) {
 }
 
 std::unique_ptr<StreamNode> MakeOperator(const std::string& matchName, const std::vector<ShapeProp>& props) {
-  auto item = Node(matchName, AEGP_StreamGroupingType_NAMED_GROUP);
+  auto item = MakeStreamNode(matchName, AEGP_StreamGroupingType_NAMED_GROUP);
   for (const ShapeProp& p : props) {
     if (p.value.size() == 2)
       item->Add(MakeProperty2D(p.matchName, p.value[0], p.value[1]));

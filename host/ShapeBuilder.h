@@ -39,6 +39,9 @@ struct ShapeProp {
 // "ADBE Root Vectors Group", where items are added.
 StreamNode* MakeShapeContents(Layer* layer);
 
+// A stream with no value and no children yet.
+std::unique_ptr<StreamNode> MakeStreamNode(const std::string& matchName, AEGP_StreamGroupingType type);
+
 std::unique_ptr<StreamNode> MakeProperty1D(const std::string& matchName, double value);
 std::unique_ptr<StreamNode> MakeProperty2D(const std::string& matchName, double x, double y);
 std::unique_ptr<StreamNode> MakeNamedGroup(const std::string& matchName);
@@ -47,6 +50,8 @@ std::unique_ptr<StreamNode> MakeGroup(const GroupTransform& transform = {});
 // The "ADBE Vectors Group" of a group made by MakeGroup.
 StreamNode* GroupItems(StreamNode* group);
 
+// The "ADBE Vector Shape" property of a path item, holding outline.
+std::unique_ptr<StreamNode> MakePathShape(const Outline& outline);
 std::unique_ptr<StreamNode> MakePathItem(const Outline& outline, double direction = 1.0);
 std::unique_ptr<StreamNode> MakeEllipse(Vec2d size, Vec2d position, double direction = 1.0);
 std::unique_ptr<StreamNode> MakeRect(Vec2d size, Vec2d position, double roundness = 0.0, double direction = 1.0);

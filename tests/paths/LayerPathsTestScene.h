@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ShapeBuilder.h"
 #include "SimHost.h"
 #include "effect/Vantrel.h"
 
@@ -85,14 +86,8 @@ class LayerScene : public testing::Test {
   // Makes the layer a shape layer and appends a path item holding outline to its Contents.
   static void AddContentsPath(sim::Layer* layer, const sim::Outline& outline) {
     layer->objectType = AEGP_ObjectType_VECTOR;
-    if (!layer->root) {
-      layer->root = Node("ADBE Vector Layer", AEGP_StreamGroupingType_NAMED_GROUP);
-      layer->root->Add(Node("ADBE Root Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
-    }
-    sim::StreamNode* item = layer->root->children[0]->Add(Node("ADBE Vector Shape - Group", AEGP_StreamGroupingType_NAMED_GROUP));
-    sim::StreamNode* shape = item->Add(Node("ADBE Vector Shape", AEGP_StreamGroupingType_LEAF));
-    shape->valueKind = sim::StreamNode::ValueKind::Path;
-    shape->path.Set(outline);
+    if (!layer->root) sim::MakeShapeContents(layer);
+    layer->root->children[0]->Add(sim::MakeNamedGroup("ADBE Vector Shape - Group"))->Add(sim::MakePathShape(outline));
   }
 
   // Names layer in "Paths Layer" group slot (0..4).
@@ -116,14 +111,6 @@ class LayerScene : public testing::Test {
   sim::SimHost host_;
   sim::Comp* comp_ = nullptr;
   sim::Layer* effectLayer_ = nullptr;
-
- private:
-  static std::unique_ptr<sim::StreamNode> Node(const std::string& matchName, AEGP_StreamGroupingType type) {
-    auto n = std::make_unique<sim::StreamNode>();
-    n->matchName = matchName;
-    n->groupingType = type;
-    return n;
-  }
 };
 
 }  // namespace layer_test
