@@ -8,6 +8,7 @@
 #include "effect/Vantrel.h"
 #include "paths/Saturate.h"
 #include "shapes/ContentsWalk.h"
+#include "shapes/OperatorTable.h"
 #include "paths/HostGuards.h"
 
 namespace {
@@ -67,8 +68,7 @@ bool StarVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time&
   ReadShapeStream1D(suites, item, "ADBE Vector Star Outer Radius", t, &outerRadius);
   ReadShapeStream1D(suites, item, "ADBE Vector Star Outer Roundess", t, &outerRoundness);
   // An unreadable type is the default star; a point count that is not a number draws nothing.
-  const bool star = SaturatingTrunc(type + 0.5, std::numeric_limits<int32_t>::min(),
-                                    std::numeric_limits<int32_t>::max(), 1) == 1;
+  const bool star = RoundTableValue(type, 1) == 1;
   if (star) {
     ReadShapeStream1D(suites, item, "ADBE Vector Star Inner Radius", t, &innerRadius);
     ReadShapeStream1D(suites, item, "ADBE Vector Star Inner Roundess", t, &innerRoundness);
