@@ -66,30 +66,20 @@ void AppendSample(int i, const std::vector<Hit>& sample, SampledHits* out) {
 
 void SampleHitsOverShutter(const MotionBlurInfo& blur, A_long currentTime, A_long timeStep,
                            const HitsAtTime& hitsAt, SampledHits* out) {
-  if (!blur.enabled) {
-    std::vector<Hit> hits;
-    bool any = false;
-    hitsAt(currentTime, &hits, &any);
-    out->anyLayer = any;
-    AppendSample(0, hits, out);
-    out->sampleCount = 1;
-    return;
-  }
-
   const int count = std::clamp<int>(blur.samples, 2, kMaxTimeSamples);
   const int last = count - 1;
   const int middle = last / 2;
   auto timeOf = [&](int i) { return ShutterSampleTime(currentTime, timeStep, blur, i, last); };
 
+  // One pass: at the current time without blur, else at the opening time, which stands for
+  // the whole shutter until the crossings are seen to move.
   std::vector<Hit> first;
   bool any = false;
-  hitsAt(timeOf(0), &first, &any);
+  hitsAt(blur.enabled ? timeOf(0) : currentTime, &first, &any);
   out->anyLayer = any;
-  if (!any) {
-    AppendSample(0, first, out);
-    out->sampleCount = 1;
-    return;
-  }
+  AppendSample(0, first, out);
+  out->sampleCount = 1;
+  if (!blur.enabled || !any) return;
 
   // The opening, closing and middle times decide whether the crossings move; when they do,
   // these three computations are reused as their own samples.
@@ -97,13 +87,8 @@ void SampleHitsOverShutter(const MotionBlurInfo& blur, A_long currentTime, A_lon
   bool unused = false;
   hitsAt(timeOf(last), &closing, &unused);
   hitsAt(timeOf(middle), &mid, &unused);
-  if (HitsIdentical(first, closing) && HitsIdentical(first, mid)) {
-    AppendSample(0, first, out);
-    out->sampleCount = 1;
-    return;
-  }
+  if (HitsIdentical(first, closing) && HitsIdentical(first, mid)) return;
 
-  AppendSample(0, first, out);
   for (int i = 1; i <= last; ++i) {
     if (i == middle) {
       AppendSample(i, mid, out);
