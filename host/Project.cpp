@@ -61,6 +61,13 @@ Layer* Project::AddLayer(Comp* comp, const std::string& name) {
   return comp->layers.back().get();
 }
 
+Mask* AddMask(Layer* layer, Keyed<Outline> outline) {
+  auto mask = std::make_unique<Mask>();
+  mask->outline = std::move(outline);
+  layer->masks.push_back(std::move(mask));
+  return layer->masks.back().get();
+}
+
 Layer* Project::FindLayer(AEGP_LayerIDVal id) const {
   for (const auto& comp : comps)
     for (const auto& layer : comp->layers)

@@ -151,6 +151,9 @@ struct Project {
   AEGP_ItemID nextItemId = 1;
 };
 
+// Appends a mask to the layer's masks, which keep the order they are added in.
+Mask* AddMask(Layer* layer, Keyed<Outline> outline);
+
 // Layer time from composition time, in seconds.
 inline double LayerSeconds(const Layer& layer, double compSeconds) { return compSeconds - layer.startOffset; }
 

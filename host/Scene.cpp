@@ -91,11 +91,7 @@ struct Loader {
     if (j.contains("transform")) ParseTransform(j["transform"], &layer->transform, what + ".transform");
     if (j.contains("parent")) parents->push_back({layer, j["parent"].get<std::string>()});
     if (j.contains("masks")) {
-      for (const json& m : j["masks"]) {
-        auto mask = std::make_unique<Mask>();
-        mask->outline = ParseOutlineKeyed(m, what + ".masks");
-        layer->masks.push_back(std::move(mask));
-      }
+      for (const json& m : j["masks"]) AddMask(layer, ParseOutlineKeyed(m, what + ".masks"));
     }
     if (j.contains("contents")) {
       if (layer->objectType != AEGP_ObjectType_VECTOR) SceneFail(what + ": only shape layers have contents");

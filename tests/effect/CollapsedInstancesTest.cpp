@@ -12,8 +12,6 @@
 
 namespace {
 
-using prerender_test::AddPolylineMask;
-using prerender_test::AddRectMask;
 using prerender_test::PreRenderRig;
 
 AEGP_CompH H(sim::Comp* c) { return reinterpret_cast<AEGP_CompH>(c); }

@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "MaskBuilders.h"
 #include "RenderRig.h"
 #include "effect/OwnMasks.h"
 
 namespace {
 
-using Points = std::vector<std::pair<double, double>>;
-
-void AddMask(sim::Layer* layer, const Points& points, bool open) {
-  sim::Outline outline;
-  outline.open = open;
-  for (const auto& [x, y] : points) outline.vertices.push_back(AEGP_MaskVertex{x, y, 0, 0, 0, 0});
-  auto mask = std::make_unique<sim::Mask>();
-  mask->outline.Set(outline);
-  layer->masks.push_back(std::move(mask));
-}
+using Points = std::vector<sim::Vec2d>;
 
 const Points kSquareA = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
 const Points kSquareB = {{7, 7}, {17, 7}, {17, 17}, {7, 17}};  // crosses A at (12, 7) and (7, 12)
@@ -42,8 +34,8 @@ class OwnMaskTest : public ::testing::Test {
 };
 
 TEST_F(OwnMaskTest, TwoMasksCrossingTwiceGiveTwoHitsMinusTheShift) {
-  AddMask(rig.layer, kSquareA, false);
-  AddMask(rig.layer, kSquareB, false);
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareB, false);
   std::vector<Hit> hits;
   ASSERT_EQ(Find(true, false, &hits, Vec2{1, 2}), PF_Err_NONE);
   const std::vector<std::pair<double, double>> want = {{6, 10}, {11, 5}};
@@ -53,7 +45,7 @@ TEST_F(OwnMaskTest, TwoMasksCrossingTwiceGiveTwoHitsMinusTheShift) {
 }
 
 TEST_F(OwnMaskTest, OneMaskCrossesItselfOnlyWhenAsked) {
-  AddMask(rig.layer, {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false);  // a bow tie crossing at (5, 5)
+  AddPolylineMask(rig.layer, {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false);  // a bow tie crossing at (5, 5)
   std::vector<Hit> off, on;
   ASSERT_EQ(Find(true, false, &off), PF_Err_NONE);
   ASSERT_EQ(Find(true, true, &on), PF_Err_NONE);
@@ -64,8 +56,8 @@ TEST_F(OwnMaskTest, OneMaskCrossesItselfOnlyWhenAsked) {
 }
 
 TEST_F(OwnMaskTest, ClosedAndOpenMasksGiveTheirSegments) {
-  AddMask(rig.layer, kSquareA, false);
-  AddMask(rig.layer, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, true);
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, {{0, 0}, {5, 0}, {5, 5}, {0, 5}}, true);
   PF_SuiteScope<PF_PathQuerySuite1> query(rig.in.pica_basicP, kPFPathQuerySuite, kPFPathQuerySuiteVersion1);
   PF_SuiteScope<PF_PathDataSuite1> data(rig.in.pica_basicP, kPFPathDataSuite, kPFPathDataSuiteVersion1);
   ASSERT_TRUE(query.get() && data.get());
@@ -100,9 +92,9 @@ struct DropCase {
 class OwnMaskDropTest : public OwnMaskTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(OwnMaskDropTest, FailingMaskIsDroppedEntirely) {
-  AddMask(rig.layer, kSquareA, false);
-  AddMask(rig.layer, {{0, 4}, {20, 4}}, true);
-  AddMask(rig.layer, kSquareB, false);
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, {{0, 4}, {20, 4}}, true);
+  AddPolylineMask(rig.layer, kSquareB, false);
   std::vector<Hit> all;
   ASSERT_EQ(Find(true, false, &all), PF_Err_NONE);
   ASSERT_EQ(all.size(), 4u);
@@ -122,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Calls, OwnMaskDropTest,
                                            DropCase{"PF_CheckinPath", 2}));
 
 TEST_F(OwnMaskTest, VertexErrorIsTheMasksResultAndThePathIsStillCheckedIn) {
-  AddMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareA, false);
   PF_SuiteScope<PF_PathQuerySuite1> query(rig.in.pica_basicP, kPFPathQuerySuite, kPFPathQuerySuiteVersion1);
   PF_SuiteScope<PF_PathDataSuite1> data(rig.in.pica_basicP, kPFPathDataSuite, kPFPathDataSuiteVersion1);
   rig.host.FailCall("PF_PathVertexInfo", 3, 44);
@@ -137,7 +129,7 @@ TEST_F(OwnMaskTest, VertexErrorIsTheMasksResultAndThePathIsStillCheckedIn) {
 A_Err ThrowingVertexInfo(PF_ProgPtr, PF_PathOutlinePtr, A_long, PF_PathVertex*) { throw std::bad_alloc(); }
 
 TEST_F(OwnMaskTest, ExceptionWhileReadingStillChecksThePathIn) {
-  AddMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareA, false);
   PF_PathDataSuite1 throwing{};
   {
     PF_SuiteScope<PF_PathDataSuite1> data(rig.in.pica_basicP, kPFPathDataSuite, kPFPathDataSuiteVersion1);
@@ -153,8 +145,8 @@ TEST_F(OwnMaskTest, ExceptionWhileReadingStillChecksThePathIn) {
 }
 
 TEST_F(OwnMaskTest, UseAllPathsOffFindsNothing) {
-  AddMask(rig.layer, kSquareA, false);
-  AddMask(rig.layer, kSquareB, false);
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareB, false);
   std::vector<Hit> hits;
   EXPECT_EQ(Find(false, true, &hits), PF_Err_NONE);
   EXPECT_TRUE(hits.empty());
@@ -164,8 +156,8 @@ TEST_F(OwnMaskTest, UseAllPathsOffFindsNothing) {
 }
 
 TEST_F(OwnMaskTest, NumPathsFailureFindsNothingWithoutError) {
-  AddMask(rig.layer, kSquareA, false);
-  AddMask(rig.layer, kSquareB, false);
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareB, false);
   rig.host.FailCall("PF_NumPaths");
   std::vector<Hit> hits;
   EXPECT_EQ(Find(true, false, &hits), PF_Err_NONE);
@@ -185,8 +177,8 @@ TEST_F(OwnMaskTest, MissingPathSuiteIsTheError) {
 
 // The fallback as Render runs it: no block, or a block whose any-layer flag is 0.
 TEST_F(OwnMaskTest, RenderMarksOwnMaskCrossingsAtTheCurrentDownsample) {
-  AddMask(rig.layer, kSquareA, false);
-  AddMask(rig.layer, kSquareB, false);
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareB, false);
   rig.in.downsample_x = rig.in.downsample_y = PF_RationalScale{1, 2};
   sim::SetPathSuiteDownsample(rig.in.downsample_x, rig.in.downsample_y);
   rig.records[kParamDotSize].u.fs_d.value = 1.0;  // radius 0.5 at half size
@@ -208,8 +200,8 @@ TEST_F(OwnMaskTest, RenderMarksOwnMaskCrossingsAtTheCurrentDownsample) {
 }
 
 TEST_F(OwnMaskTest, RenderWithUseAllPathsOffKeepsTheInputCopyOnly) {
-  AddMask(rig.layer, kSquareA, false);
-  AddMask(rig.layer, kSquareB, false);
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareB, false);
   rig.records[kParamUseAllPaths].u.bd.value = 0;
   rig.records[kParamCompositeOnOriginal].u.bd.value = 1;
   sim::OwnedWorld input(PF_PixelFormat_ARGB32, 16, 16);

@@ -329,7 +329,7 @@ TEST(SmartPreRender, FailedProbeMeansNoBlurAndFailedGatheringNoCandidates) {
   PreRenderRig rig;
   rig.EnableMotionBlur();
   rig.effectLayer->flags |= AEGP_LayerFlag_ADJUSTMENT_LAYER;
-  prerender_test::AddRectMask(rig.effectLayer, 0, 0, 100, 50);
+  AddRectMask(rig.effectLayer, 0, 0, 100, 50);
   rig.pathsLayer->transform.position.Add(0.0, sim::Vec2d{0, 0});
   rig.pathsLayer->transform.position.Add(1.0, sim::Vec2d{24, 0});
   rig.host.Withhold(kAEGPCompSuite);
@@ -363,7 +363,7 @@ TEST(SmartPreRender, FailedGatheringKeepsTheHits) {
 TEST(SmartPreRender, CollapsedInstanceGivesACandidate) {
   PreRenderRig rig;
   rig.effectLayer->flags |= AEGP_LayerFlag_ADJUSTMENT_LAYER;
-  prerender_test::AddRectMask(rig.effectLayer, 0, 0, 100, 50);
+  AddRectMask(rig.effectLayer, 0, 0, 100, 50);
   sim::Comp* outer = rig.host.project().AddComp("Outer", 400, 400, 24.0);
   sim::Layer* instance = rig.host.project().AddLayer(outer, "instance");
   instance->sourceItemId = rig.comp->itemId;

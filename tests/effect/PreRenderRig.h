@@ -11,25 +11,12 @@
 #include <set>
 #include <vector>
 
+#include "MaskBuilders.h"
 #include "SimHost.h"
 #include "effect/Handlers.h"
 #include "effect/Vantrel.h"
 
 namespace prerender_test {
-
-inline sim::Mask* AddPolylineMask(sim::Layer* layer, const std::vector<sim::Vec2d>& points, bool open) {
-  sim::Outline outline;
-  outline.open = open;
-  for (const sim::Vec2d& p : points) outline.vertices.push_back(AEGP_MaskVertex{p.x, p.y, 0, 0, 0, 0});
-  auto mask = std::make_unique<sim::Mask>();
-  mask->outline.Set(outline);
-  layer->masks.push_back(std::move(mask));
-  return layer->masks.back().get();
-}
-
-inline sim::Mask* AddRectMask(sim::Layer* layer, double x0, double y0, double x1, double y1) {
-  return AddPolylineMask(layer, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, false);
-}
 
 struct LayerCheckout {
   PF_ParamIndex index;

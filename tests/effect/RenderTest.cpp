@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "MaskBuilders.h"
 #include "RenderRig.h"
 
 namespace {
@@ -248,11 +249,7 @@ TEST_F(RenderTest, OrderSeedAndRotationModeComeFromTheirParameters) {
 }
 
 TEST_F(RenderTest, IncludeSelfIntersectionsComesFromItsParameter) {
-  sim::Outline bowTie;  // crosses itself at (5, 5)
-  for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 10.0}, {10.0, 0.0}, {0.0, 10.0}})
-    bowTie.vertices.push_back(AEGP_MaskVertex{x, y, 0, 0, 0, 0});
-  rig.layer->masks.push_back(std::make_unique<sim::Mask>());
-  rig.layer->masks.back()->outline.Set(bowTie);
+  AddPolylineMask(rig.layer, {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, false);  // crosses itself at (5, 5)
   rig.records[kParamDotSize].u.fs_d.value = 0.5;
   for (int includeSelf : {0, 1}) {
     rig.records[kParamIncludeSelf].u.bd.value = includeSelf;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MaskBuilders.h"
 #include "effect/EntryPoints.h"
 #include "effect/Vantrel.h"
 #include "host/FrameRender.h"
@@ -27,15 +28,6 @@ std::vector<int> Upto(int last) {
   for (int i : CheckedOutParams())
     if (i <= last) out.push_back(i);
   return out;
-}
-
-void AddSquare(sim::Layer* layer, double x0, double y0, double size) {
-  sim::Outline outline;
-  for (auto [x, y] : {std::pair{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}})
-    outline.vertices.push_back(AEGP_MaskVertex{x, y, 0, 0, 0, 0});
-  auto mask = std::make_unique<sim::Mask>();
-  mask->outline.Set(outline);
-  layer->masks.push_back(std::move(mask));
 }
 
 class SmartRenderTest : public ::testing::Test {
@@ -180,8 +172,8 @@ TEST_F(SmartRenderTest, ExceptionInRenderIsTheResultAndEverythingIsCheckedIn) {
 }
 
 TEST_F(SmartRenderTest, WithoutBlockTheOwnMasksAreMarked) {
-  AddSquare(layer, 2, 2, 10);
-  AddSquare(layer, 7, 7, 10);  // crossings at (12, 7) and (7, 12)
+  sim::AddMask(layer, SquareOutline(2, 2, 10));
+  sim::AddMask(layer, SquareOutline(7, 7, 10));  // crossings at (12, 7) and (7, 12)
   ASSERT_EQ(sim::RunSmartRender(driver, &frame, nullptr), PF_Err_NONE);
   // Default "Dot Size" 20 and "Dot Color" red: the crossing pixels are opaque red.
   double p[4];
@@ -192,8 +184,8 @@ TEST_F(SmartRenderTest, WithoutBlockTheOwnMasksAreMarked) {
 }
 
 TEST_F(SmartRenderTest, LegacyRenderTakesInstanceWorldsFromTheLayerParameters) {
-  AddSquare(layer, 2, 2, 10);
-  AddSquare(layer, 7, 7, 10);
+  sim::AddMask(layer, SquareOutline(2, 2, 10));
+  sim::AddMask(layer, SquareOutline(7, 7, 10));
   sim::OwnedWorld instance3(PF_PixelFormat_ARGB32, 1, 1);
   instance3.SetRaw(0, 0, 255, 10, 200, 30);
   frame.instances[2] = instance3.def();  // "Layer 3"
@@ -208,8 +200,8 @@ TEST_F(SmartRenderTest, LegacyRenderTakesInstanceWorldsFromTheLayerParameters) {
 }
 
 TEST_F(SmartRenderTest, WholeFrameFreesTheBlockThroughItsDeleter) {
-  AddSquare(layer, 2, 2, 10);
-  AddSquare(layer, 7, 7, 10);
+  sim::AddMask(layer, SquareOutline(2, 2, 10));
+  sim::AddMask(layer, SquareOutline(7, 7, 10));
   ASSERT_EQ(sim::RunSmartFrame(driver, &frame), PF_Err_NONE);
   double p[4];
   output.GetRaw(12, 7, p);

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "MaskBuilders.h"
 #include "effect/EntryPoints.h"
 #include "host/FrameRender.h"
 
@@ -15,14 +16,7 @@ TEST(SmartRenderThreadsTest, ConcurrentFramesMatchASingleFrame) {
   sim::Comp* comp = host.project().AddComp("Comp", 48, 48, 24.0);
   sim::Layer* layer = host.project().AddLayer(comp, "Effect layer");
   host.effect().layer = layer;
-  for (double offset : {4.0, 12.0}) {
-    sim::Outline outline;
-    for (auto [x, y] : {std::pair{offset, offset}, {offset + 20, offset}, {offset + 20, offset + 20}, {offset, offset + 20}})
-      outline.vertices.push_back(AEGP_MaskVertex{x, y, 0, 0, 0, 0});
-    auto mask = std::make_unique<sim::Mask>();
-    mask->outline.Set(outline);
-    layer->masks.push_back(std::move(mask));
-  }
+  for (double offset : {4.0, 12.0}) sim::AddMask(layer, SquareOutline(offset, offset, 20));
   ASSERT_EQ(driver.Start(), PF_Err_NONE);
   sim::PrepareFrameHost(driver);
 

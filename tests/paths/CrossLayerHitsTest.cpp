@@ -17,10 +17,6 @@ struct PopupValues {
 
 sim::Outline Segment(double x0, double y0, double x1, double y1) { return MakeOutline({V(x0, y0), V(x1, y1)}, true); }
 
-sim::Outline Square(double x, double y, double s) {
-  return MakeOutline({V(x, y), V(x + s, y), V(x + s, y + s), V(x, y + s)}, false);
-}
-
 // Closed, with one self crossing at (50, 50): edges 0 and 2 cross.
 sim::Outline FigureEight() { return MakeOutline({V(0, 0), V(100, 100), V(100, 0), V(0, 100)}, false); }
 
@@ -186,7 +182,7 @@ TEST_F(CrossLayerHits, PathsAreReadAtEachLayersOwnTime) {
 // A layer named by two groups is read once, with the earlier group's picks.
 TEST_F(CrossLayerHits, RepeatedLayerIsUsedOnce) {
   sim::Layer* square = AddLayer("Square");
-  AddMask(square, Square(0, 0, 10));
+  AddMask(square, SquareOutline(0, 0, 10));
   NameLayer(0, square);
   NameLayer(2, square);
   Result r = Compute(true, false);
@@ -195,7 +191,7 @@ TEST_F(CrossLayerHits, RepeatedLayerIsUsedOnce) {
 
   // The same square on a second layer touches the first at its four corners.
   sim::Layer* copy = AddLayer("Copy");
-  AddMask(copy, Square(0, 0, 10));
+  AddMask(copy, SquareOutline(0, 0, 10));
   NameLayer(2, copy);
   r = Compute(true, false);
   EXPECT_EQ(r.hits.size(), 4u);
@@ -217,7 +213,7 @@ TEST_F(CrossLayerHits, RepeatedLayerIsUsedOnce) {
 // "Use All Paths" off: the popups pick entries of each layer's list.
 TEST_F(CrossLayerHits, PathPicks) {
   sim::Layer* p = AddLayer("P");
-  AddMask(p, Square(200, 0, 10));
+  AddMask(p, SquareOutline(200, 0, 10));
   AddMask(p, FigureEight());
   sim::Layer* q = AddLayer("Q");
   AddMask(q, Segment(10, 20, 90, 20));  // clear of the figure-eight's sides x = 0 and x = 100

@@ -15,11 +15,6 @@ const A_Time kTime{0, 100};
 // An open horizontal line from (x0, y) to (x1, y).
 sim::Outline Line(double x0, double x1, double y) { return MakeOutline({V(x0, y), V(x1, y)}, true); }
 
-// A closed axis-aligned square of side s with its first corner at (x, y).
-sim::Outline Square(double x, double y, double s) {
-  return MakeOutline({V(x, y), V(x + s, y), V(x + s, y + s), V(x, y + s)}, false);
-}
-
 void ExpectPoint(const Vec2& p, double x, double y) {
   EXPECT_EQ(p.x, x);
   EXPECT_EQ(p.y, y);
@@ -82,7 +77,7 @@ TEST_F(LayerPaths, UnreadableMaskIsSkippedButKeepsItsIndex) {
       {"AEGP_GetMaskOutlineNumSegments", 2}, {"AEGP_GetMaskOutlineVertexInfo", 6},  // 4 vertices a mask
   };
   sim::Layer* layer = AddLayer("Masks");
-  for (int i = 0; i < 3; ++i) AddMask(layer, Square(100.0 * i, 0, 10));
+  for (int i = 0; i < 3; ++i) AddMask(layer, SquareOutline(100.0 * i, 0, 10));
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
@@ -117,7 +112,7 @@ TEST_F(LayerPaths, UnreadableMaskIsSkippedButKeepsItsIndex) {
 
 TEST_F(LayerPaths, MaskIndexOutsideTheMaskCountTouchesNoMask) {
   sim::Layer* layer = AddLayer("Masks");
-  for (int i = 0; i < 3; ++i) AddMask(layer, Square(0, 0, 10));
+  for (int i = 0; i < 3; ++i) AddMask(layer, SquareOutline(0, 0, 10));
   AEGP_SuiteHandler suites(host_.BasicSuite());
   for (int index : {-1, 3, 1000}) {
     std::vector<FlatSegment> segments(2);
@@ -146,7 +141,7 @@ TEST_F(LayerPaths, OpenAndClosedOutlines) {
   };
   const Case cases[] = {
       {"open, 1 segment", MakeOutline({V(0, 0), V(30, 0)}, true), 1, 1, {{0, 0}, {30, 0}}},
-      {"closed, 4 segments", Square(0, 0, 10), 4, 0, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}},
+      {"closed, 4 segments", SquareOutline(0, 0, 10), 4, 0, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}},
       {"closed, 1 segment", MakeOutline({V(10, 10, 0, 20, 20, 0)}, false), 1, 0, {{10, 10}, {10, 10}}},
       {"closed, no vertex", MakeOutline({}, false), -1, 1, {}},
       {"open, 1 vertex", MakeOutline({V(5, 5)}, true), -1, 1, {}},

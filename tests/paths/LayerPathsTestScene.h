@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MaskBuilders.h"
 #include "ShapeBuilder.h"
 #include "SimHost.h"
 #include "effect/Vantrel.h"
@@ -17,6 +18,8 @@
 namespace layer_test {
 
 inline constexpr AEGP_PluginID kPluginId = 1234;
+
+using sim::AddMask;
 
 // A vertex with tangents relative to it, as the host delivers mask vertices.
 inline AEGP_MaskVertex V(double x, double y, double inX = 0, double inY = 0, double outX = 0, double outY = 0) {
@@ -75,12 +78,6 @@ class LayerScene : public testing::Test {
 
   sim::Layer* AddLayer(const std::string& name, sim::Comp* comp = nullptr) {
     return host_.project().AddLayer(comp ? comp : comp_, name);
-  }
-
-  static void AddMask(sim::Layer* layer, const sim::Outline& outline) {
-    auto mask = std::make_unique<sim::Mask>();
-    mask->outline = outline;
-    layer->masks.push_back(std::move(mask));
   }
 
   // Makes the layer a shape layer and appends a path item holding outline to its Contents.
