@@ -41,8 +41,7 @@ PlacementChoice ChoiceOf(const Affine2* x) {
   PlacementChoice choice;
   choice.transform = x;
   choice.rot = std::atan2(x->b, x->a);
-  // A degenerate candidate still yields a usable (tiny) scale.
-  choice.g = std::max(1e-6, std::sqrt(std::fabs(x->a * x->d - x->b * x->c)));
+  choice.g = Affine2LinearScale(*x);
   return choice;
 }
 

@@ -3,6 +3,8 @@
 // pixels, x to the right and y down.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +31,12 @@ inline Affine2 Affine2Compose(const Affine2& l, const Affine2& m) {
   return Affine2{l.a * m.a + l.b * m.c,           l.a * m.b + l.b * m.d,
                  l.c * m.a + l.d * m.c,           l.c * m.b + l.d * m.d,
                  l.tx * m.a + l.ty * m.c + m.tx,  l.tx * m.b + l.ty * m.d + m.ty};
+}
+
+// The linear scale of m, sqrt(|det|), never below 1e-6: a degenerate map still yields a
+// usable (tiny) scale instead of zeroing the amounts multiplied by it.
+inline double Affine2LinearScale(const Affine2& m) {
+  return std::max(1e-6, std::sqrt(std::fabs(m.a * m.d - m.c * m.b)));
 }
 
 // The 2D part of a host layer matrix (row vectors, translation in row 3); z, depth and

@@ -1,6 +1,5 @@
 #include "shapes/ContentsWalk.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -82,8 +81,7 @@ void CollectGroupItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_
   ShapeStreamGuard guard(streams, items);
   std::vector<OpPath> local;
   CollectItems(suites, items, time, &local, heldOutside + CountVertices(*paths));
-  // A degenerate scale must not zero the amounts that operators multiply by it.
-  const double f = std::max(1e-6, std::sqrt(std::fabs(m.a * m.d - m.c * m.b)));
+  const double f = Affine2LinearScale(m);
   CheckShapeVertexBudget(*paths, CountVertices(local), heldOutside);
   paths->reserve(paths->size() + local.size());
   for (OpPath& p : local) {
