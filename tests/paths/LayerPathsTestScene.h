@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LedgerChecks.h"
 #include "MaskBuilders.h"
 #include "ShapeBuilder.h"
 #include "SimHost.h"
@@ -31,24 +32,6 @@ inline sim::Outline MakeOutline(std::vector<AEGP_MaskVertex> vertices, bool open
   o.vertices = std::move(vertices);
   o.open = open;
   return o;
-}
-
-// Every give is matched by exactly one take, and every take returns the most recently
-// given object still live: objects come back innermost first.
-inline testing::AssertionResult DisposedInnermostFirst(const sim::Ledger& ledger) {
-  for (const std::string& p : ledger.Problems()) return testing::AssertionFailure() << p;
-  std::vector<sim::LedgerEvent> live;
-  for (const sim::LedgerEvent& e : ledger.Events()) {
-    if (e.given) {
-      live.push_back(e);
-      continue;
-    }
-    if (live.empty() || live.back().handle != e.handle || live.back().kind != e.kind)
-      return testing::AssertionFailure() << "returned out of order: " << sim::HandleKindName(e.kind) << " " << e.what
-                                         << (live.empty() ? std::string() : " while " + live.back().what + " is live");
-    live.pop_back();
-  }
-  return testing::AssertionSuccess();
 }
 
 // The kinds of the ledger's events in order, "+kind" for a give and "-kind" for a take.

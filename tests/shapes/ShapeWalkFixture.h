@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HostInterface.h"
+#include "LedgerChecks.h"
 #include "ShapeBuilder.h"
 #include "SimHost.h"
 #include "shapes/ContentsWalk.h"
@@ -57,20 +58,7 @@ class ShapeWalkTest : public ::testing::Test {
   }
 
   // Every handle given was returned exactly once, always the most recent one still live.
-  void ExpectInnermostFirst() {
-    EXPECT_TRUE(host.ledger().Problems().empty()) << ::testing::PrintToString(host.ledger().Problems());
-    std::vector<const void*> live;
-    for (const sim::LedgerEvent& e : host.ledger().Events()) {
-      if (e.given) {
-        live.push_back(e.handle);
-      } else {
-        ASSERT_FALSE(live.empty());
-        EXPECT_EQ(live.back(), e.handle) << "returned out of order: " << e.what;
-        live.pop_back();
-      }
-    }
-    EXPECT_TRUE(live.empty());
-  }
+  void ExpectInnermostFirst() { EXPECT_TRUE(DisposedInnermostFirst(host.ledger())); }
 
   sim::SimHost host;
   sim::Layer* layer = nullptr;
