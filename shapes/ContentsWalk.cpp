@@ -22,8 +22,10 @@ void ReadMatchName(const AEGP_DynamicStreamSuite5* dyn, AEGP_StreamRefH stream, 
   name->text[sizeof name->text - 1] = '\0';
 }
 
+// A 2D value goes to first and second, a 1D value (second null) to first; nothing is
+// written unless the read succeeds.
 bool ReadValue(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName, const A_Time& time,
-               double* out, int count) {
+               double* first, double* second) {
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   AEGP_StreamRefH s = FindChildStreamByMatchName(suites, parent, matchName);
   if (!s) return false;
@@ -34,11 +36,11 @@ bool ReadValue(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* ma
       PF_Err_NONE)
     return false;
   ShapeValueGuard valueGuard(streams, &value);
-  if (count == 1) {
-    out[0] = value.val.one_d;
+  if (second) {
+    *first = value.val.two_d.x;
+    *second = value.val.two_d.y;
   } else {
-    out[0] = value.val.two_d.x;
-    out[1] = value.val.two_d.y;
+    *first = value.val.one_d;
   }
   return true;
 }
@@ -155,19 +157,12 @@ AEGP_StreamRefH FindChildStreamByMatchName(AEGP_SuiteHandler& suites, AEGP_Strea
 
 bool ReadShapeStream1D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
                        const A_Time& time, double* value) {
-  double v = 0.0;
-  if (!ReadValue(suites, parent, matchName, time, &v, 1)) return false;
-  *value = v;
-  return true;
+  return ReadValue(suites, parent, matchName, time, value, nullptr);
 }
 
 bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
                        const A_Time& time, double* x, double* y) {
-  double v[2] = {0.0, 0.0};
-  if (!ReadValue(suites, parent, matchName, time, v, 2)) return false;
-  *x = v[0];
-  *y = v[1];
-  return true;
+  return ReadValue(suites, parent, matchName, time, x, y);
 }
 
 void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
