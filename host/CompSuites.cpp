@@ -4,23 +4,11 @@
 // Handles: AEGP_CompH and AEGP_ItemH are the addresses of the model's records, and the one
 // project (index 0) is the model itself. Items come in project order; none is owned by the
 // plug-in.
-#include <mutex>
-
-#include "SimHost.h"
+#include "ModelHandles.h"
 
 namespace sim {
 
 namespace {
-
-#define SIM_CALL(name)                                             \
-  if (A_Err simErr = SimHost::Current().Call(name)) return simErr; \
-  std::lock_guard<std::recursive_mutex> modelLock(SimHost::Current().modelMutex())
-
-Comp* CompOf(AEGP_CompH h) { return reinterpret_cast<Comp*>(h); }
-AEGP_CompH HandleOf(Comp* c) { return reinterpret_cast<AEGP_CompH>(c); }
-Item* ItemOf(AEGP_ItemH h) { return reinterpret_cast<Item*>(h); }
-AEGP_ItemH HandleOf(Item* i) { return reinterpret_cast<AEGP_ItemH>(i); }
-AEGP_ProjectH HandleOf(Project* p) { return reinterpret_cast<AEGP_ProjectH>(p); }
 
 // Only the host's own project is a valid project handle.
 bool IsTheProject(AEGP_ProjectH project) { return project == HandleOf(&SimHost::Current().project()); }
@@ -123,8 +111,6 @@ A_Err GetProjectByIndex(A_long proj_index, AEGP_ProjectH* project) {
   *project = HandleOf(&SimHost::Current().project());
   return 0;
 }
-
-#undef SIM_CALL
 
 const AEGP_CompSuite15 S_comp_suite = {GetCompFlags,     GetCompShutterAnglePhase, GetCompSuggestedMotionBlurSamples,
                                        GetCompFramerate, GetItemFromComp,          GetCompFromItem};

@@ -10,24 +10,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <mutex>
 
-#include "SimHost.h"
+#include "ModelHandles.h"
 #include "Streams.h"
 
 namespace sim {
 
 namespace {
-
-#define SIM_CALL(name)                                      \
-  if (A_Err simErr = SimHost::Current().Call(name)) return simErr; \
-  std::lock_guard<std::recursive_mutex> modelLock(SimHost::Current().modelMutex())
-
-Layer* LayerOf(AEGP_LayerH h) { return reinterpret_cast<Layer*>(h); }
-AEGP_LayerH HandleOf(Layer* l) { return reinterpret_cast<AEGP_LayerH>(l); }
-Comp* CompOf(AEGP_CompH h) { return reinterpret_cast<Comp*>(h); }
-AEGP_CompH HandleOf(Comp* c) { return reinterpret_cast<AEGP_CompH>(c); }
-AEGP_ItemH HandleOf(Item* i) { return reinterpret_cast<AEGP_ItemH>(i); }
 
 // value + offsetSeconds in ticks of scale; false when the result leaves the 32-bit range.
 bool ShiftTime(A_long value, A_u_long scale, double offsetSeconds, A_Time* out) {
@@ -193,8 +182,6 @@ A_Err DisposeMask(AEGP_MaskRefH mask) {
   delete ref;
   return 0;
 }
-
-#undef SIM_CALL
 
 const AEGP_PFInterfaceSuite1 S_pf_interface_suite = {GetEffectLayer, GetNewEffectForEffect,
                                                      ConvertEffectToCompTime};

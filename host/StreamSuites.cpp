@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "ModelHandles.h"
 #include "Streams.h"
 
 namespace sim {
@@ -188,7 +189,7 @@ A_Err GetNewStreamRefForLayer(AEGP_PluginID, AEGP_LayerH layerH, AEGP_StreamRefH
   if (A_Err err = host.Call("AEGP_GetNewStreamRefForLayer")) return err;
   if (!stream) return kSimCallFailed;
   *stream = nullptr;
-  Layer* layer = reinterpret_cast<Layer*>(layerH);  // layer handles are Layer addresses
+  Layer* layer = LayerOf(layerH);
   if (!layer) return kSimCallFailed;
   std::lock_guard<std::recursive_mutex> model(host.modelMutex());
   auto s = std::make_unique<StreamRef>();
