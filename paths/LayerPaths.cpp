@@ -167,8 +167,7 @@ void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_LayerH layer, co
   std::vector<OpPath> opPaths;
   const ShapeStreamGuard contentsGuard(streams, contents);  // disposed before the list is released
   CollectShapeGroup(suites, contents, layerTime, &opPaths);
-  for (const OpPath& op : opPaths)
-    if (op.vertices.size() >= 2) FlattenOpPath(op, xform, sx, sy, paths);
+  for (const OpPath& op : opPaths) FlattenOpPath(op, xform, sx, sy, paths);
 }
 
 void FlattenOpPath(const OpPath& path, const Affine2& xform, double sx, double sy, std::vector<FetchedPath>* paths) {
