@@ -70,9 +70,9 @@ void DrawDotsT(PF_LayerDef* dst, const Hit* hits, size_t count, double radius, c
     if (!ClipSpan(std::floor(p.y - radius - 1.0), std::ceil(p.y + radius + 1.0), dst->height, &y0, &y1)) continue;
     for (int64_t py = y0; py <= y1; ++py) {
       Pixel* row = PixelAtT<Pixel>(dst, 0, py);
+      const double dy = py + 0.5 - p.y;
       for (int64_t px = x0; px <= x1; ++px) {
         const double dx = px + 0.5 - p.x;
-        const double dy = py + 0.5 - p.y;
         const double coverage = (radius + 0.5) - std::sqrt(dx * dx + dy * dy);
         if (!(coverage > 0.0)) continue;
         CompositeOverT(&row[px], std::min(1.0, coverage), c.red, c.green, c.blue);
