@@ -227,6 +227,13 @@ PF_Err RunLegacyRender(FrameDriver& driver, FrameContext* frame) {
   return driver.plugin().effectMain(PF_Cmd_RENDER, &in, &out, pointers.data(), frame->output, nullptr);
 }
 
+const Image* InstanceImage(SimHost& host, int slot) {
+  const auto& layerParams = host.effect().layerParams;
+  auto it = layerParams.find(kInstanceCheckoutId + slot);
+  const Layer* layer = it != layerParams.end() && it->second ? host.project().FindLayer(it->second) : nullptr;
+  return layer ? LayerImage(host.project(), *layer) : nullptr;
+}
+
 FrameWorlds MakeFrameWorlds(SimHost& host, PF_PixelFormat format, int outputWidth, int outputHeight) {
   FrameWorlds worlds;
   std::lock_guard<std::recursive_mutex> lock(host.modelMutex());
@@ -236,10 +243,8 @@ FrameWorlds MakeFrameWorlds(SimHost& host, PF_PixelFormat format, int outputWidt
                             : std::make_unique<OwnedWorld>(format, outputWidth, outputHeight);
   worlds.output = std::make_unique<OwnedWorld>(format, outputWidth, outputHeight);
   for (int k = 0; k < kInstanceSlots; ++k) {
-    auto it = effect.layerParams.find(kInstanceCheckoutId + k);
-    const Layer* layer = it == effect.layerParams.end() ? nullptr : host.project().FindLayer(it->second);
-    const Image* image = layer ? LayerImage(host.project(), *layer) : nullptr;
-    if (image) worlds.instances[static_cast<size_t>(k)] = WorldFromImage(*image, format);
+    if (const Image* image = InstanceImage(host, k))
+      worlds.instances[static_cast<size_t>(k)] = WorldFromImage(*image, format);
   }
   return worlds;
 }

@@ -76,6 +76,10 @@ PF_Err RunLegacyRender(FrameDriver& driver, FrameContext* frame);
 // The utility fill and the path suites' downsample for the frame about to be rendered.
 void PrepareFrameHost(FrameDriver& driver);
 
+// The image of the layer that instance slot k ("Layer k+1") names, or null when it names none
+// or the layer has no pixels. The caller holds the model lock.
+const Image* InstanceImage(SimHost& host, int slot);
+
 // Worlds for a frame of the effect layer in one pixel format: the input from the effect
 // layer's image and the instances from the images of the layers "Layer 1".."Layer 5" name.
 struct FrameWorlds {

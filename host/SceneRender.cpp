@@ -59,8 +59,7 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
   const int fx = Divisor(scene.render.downsampleX), fy = Divisor(scene.render.downsampleY);
 
   Image input;
-  std::array<Image, kInstanceSlots> instanceImages;
-  std::array<bool, kInstanceSlots> hasInstance{};
+  FrameWorlds worlds;
   double fps = 24.0;
   double effectSeconds = scene.render.timeSeconds;
   {
@@ -77,14 +76,8 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
     // input of the composition's size.
     input = image ? *image : SolidImage(scene.effectComp->width, scene.effectComp->height, 0, 0, 0, 0);
     for (int k = 0; k < kInstanceSlots; ++k) {
-      auto it = host.effect().layerParams.find(kInstanceCheckoutId + k);
-      const Layer* inst = it != host.effect().layerParams.end() && it->second ? host.project().FindLayer(it->second)
-                                                                               : nullptr;
-      const Image* img = inst ? LayerImage(host.project(), *inst) : nullptr;
-      if (img) {
-        instanceImages[static_cast<size_t>(k)] = DownsampleImage(*img, fx, fy);
-        hasInstance[static_cast<size_t>(k)] = true;
-      }
+      if (const Image* instance = InstanceImage(host, k))
+        worlds.instances[static_cast<size_t>(k)] = WorldFromImage(DownsampleImage(*instance, fx, fy), format);
     }
   }
   input = DownsampleImage(input, fx, fy);
@@ -101,23 +94,14 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
   s.pre_effect_source_origin_y = 0;
   PrepareFrameHost(driver);
 
-  auto inputWorld = WorldFromImage(input, format);
-  std::array<std::unique_ptr<OwnedWorld>, kInstanceSlots> instanceWorlds;
+  // The output world comes later: its size is pre-render's answer.
+  worlds.input = WorldFromImage(input, format);
   FrameContext frame;
-  frame.input = inputWorld->def();
-  frame.preRenderLayers[0] = {true, PF_LRect{0, 0, input.width, input.height}};
-  for (int k = 0; k < kInstanceSlots; ++k) {
-    if (!hasInstance[static_cast<size_t>(k)]) continue;
-    const Image& img = instanceImages[static_cast<size_t>(k)];
-    instanceWorlds[static_cast<size_t>(k)] = WorldFromImage(img, format);
-    frame.instances[static_cast<size_t>(k)] = instanceWorlds[static_cast<size_t>(k)]->def();
-    frame.preRenderLayers[static_cast<size_t>(1 + k)] = {true, PF_LRect{0, 0, img.width, img.height}};
-  }
+  UseFrameWorlds(worlds, &frame);
 
-  std::unique_ptr<OwnedWorld> outputWorld;
   if (scene.render.legacy) {
-    outputWorld = std::make_unique<OwnedWorld>(format, input.width, input.height);
-    frame.output = outputWorld->def();
+    worlds.output = std::make_unique<OwnedWorld>(format, input.width, input.height);
+    frame.output = worlds.output->def();
     result->outputRect = PF_LRect{0, 0, input.width, input.height};
     result->err = RunLegacyRender(driver, &frame);
   } else {
@@ -134,8 +118,8 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
       WorldLayout layout;
       layout.originX = r.left;
       layout.originY = r.top;
-      outputWorld = std::make_unique<OwnedWorld>(format, r.right - r.left, r.bottom - r.top, layout);
-      frame.output = outputWorld->def();
+      worlds.output = std::make_unique<OwnedWorld>(format, r.right - r.left, r.bottom - r.top, layout);
+      frame.output = worlds.output->def();
       frame.request.rect = r;
       result->outputRect = r;
       result->err = RunSmartRender(driver, &frame, pre.pre_render_data);
@@ -143,7 +127,7 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
     DeletePreRenderData(driver, pre);
   }
   ReleaseLeftoverCheckouts(&frame);
-  if (outputWorld) result->image = ImageFromWorld(*outputWorld->def(), format);
+  if (worlds.output) result->image = ImageFromWorld(*worlds.output->def(), format);
   if (result->err && error->empty()) *error = "the plug-in returned error " + std::to_string(result->err);
   return result->err == PF_Err_NONE;
 }
