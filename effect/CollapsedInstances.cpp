@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "effect/PreRender.h"
 #include "paths/LayerPaths.h"
 
 void FindCollapsedInstances(AEGP_SuiteHandler& suites, AEGP_CompH target, int maxN, AEGP_LayerH* layers,
