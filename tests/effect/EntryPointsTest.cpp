@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "RegistrationExpected.h"
 #include "ShellFixture.h"
 #include "effect/PageOpener.h"
 
@@ -100,17 +101,7 @@ TEST(EffectMainExceptions, ThrownIntIsTheResultAndOthersBecomeErrors) {
 TEST_F(ShellTest, PluginDataEntryPassesTheRegistrationOnce) {
   EXPECT_EQ(driver.Register(), PF_Err_NONE);
   ASSERT_EQ(driver.registrations().size(), 1u);
-  const sim::RegistrationCall& r = driver.registrations()[0];
-  EXPECT_EQ(r.pluginData, driver.pluginData());
-  EXPECT_EQ(r.name, "Vantrel");
-  EXPECT_EQ(r.matchName, "KVX Vantrel v1.0");
-  EXPECT_EQ(r.category, "Vantrel Effects");
-  EXPECT_EQ(r.entryPoint, "EffectMain");
-  EXPECT_EQ(r.kind, 0x65464B54);
-  EXPECT_EQ(r.apiMajor, 13);
-  EXPECT_EQ(r.apiMinor, 28);
-  EXPECT_EQ(r.reservedInfo, 8);
-  EXPECT_EQ(r.supportUrl, std::string());  // present, and empty
+  ExpectVantrelRegistration(driver.registrations()[0], driver.pluginData());
 }
 
 TEST_F(ShellTest, PluginDataEntryReturnsTheCallbacksErrorUnchanged) {

@@ -9,6 +9,7 @@
 
 #include "FrameDriver.h"
 #include "PluginModule.h"
+#include "RegistrationExpected.h"
 #include "SimHost.h"
 
 namespace {
@@ -37,17 +38,7 @@ class WindowsCommands : public ::testing::Test {
 TEST_F(WindowsCommands, RegistrationNamesTheEffect) {
   ASSERT_EQ(driver.Register(), PF_Err_NONE);
   ASSERT_EQ(driver.registrations().size(), 1u);
-  const sim::RegistrationCall& call = driver.registrations()[0];
-  EXPECT_EQ(call.pluginData, driver.pluginData());
-  EXPECT_EQ(call.name, "Vantrel");
-  EXPECT_EQ(call.matchName, "KVX Vantrel v1.0");
-  EXPECT_EQ(call.category, "Vantrel Effects");
-  EXPECT_EQ(call.entryPoint, "EffectMain");
-  EXPECT_EQ(call.supportUrl, "");
-  EXPECT_EQ(call.kind, 0x65464B54);
-  EXPECT_EQ(call.apiMajor, 13);
-  EXPECT_EQ(call.apiMinor, 28);
-  EXPECT_EQ(call.reservedInfo, 8);
+  ExpectVantrelRegistration(driver.registrations()[0], driver.pluginData());
 }
 
 // Version and flags equal the PiPL's eVER, eGLO and eGL2; flags the host set beforehand stay;
