@@ -68,15 +68,8 @@ void FlattenBezierSegment(const PF_PathVertex& start, const PF_PathVertex& end, 
   // The end points are stored as given so that neighbouring segments share their joint
   // bit for bit, signed zeros and all.
   pts.push_back(p0);
-  for (size_t i = 1; i < n; ++i) {
-    const double t = static_cast<double>(i) / static_cast<double>(n);
-    const double s = 1.0 - t;
-    const double w0 = s * s * s;
-    const double w1 = 3.0 * s * s * t;
-    const double w2 = 3.0 * s * t * t;
-    const double w3 = t * t * t;
-    pts.push_back(Vec2{w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y});
-  }
+  for (size_t i = 1; i < n; ++i)
+    pts.push_back(CubicBezierPoint(p0, p1, p2, p3, static_cast<double>(i) / static_cast<double>(n)));
   pts.push_back(p3);
   StoreBox(out);
 }

@@ -45,6 +45,16 @@ inline Affine2 Affine2FromMatrix4(const A_Matrix4& m) {
   return Affine2{m.mat[0][0], m.mat[0][1], m.mat[1][0], m.mat[1][1], m.mat[3][0], m.mat[3][1]};
 }
 
+// The point at parameter t of the cubic with end points p0, p3 and control points p1, p2.
+inline Vec2 CubicBezierPoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, double t) {
+  const double s = 1.0 - t;
+  const double w0 = s * s * s;
+  const double w1 = 3.0 * s * s * t;
+  const double w2 = 3.0 * s * t * t;
+  const double w3 = t * t * t;
+  return Vec2{w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y};
+}
+
 // A downsample factor of the host (numerator signed, denominator unsigned). A zero denominator
 // or a non-positive numerator counts as 1: it could only give infinite, NaN, collapsed or
 // mirrored coordinates.

@@ -35,12 +35,10 @@ void EmitSegment(const PF_PathVertex& a, const PF_PathVertex& b, int64_t k, std:
     }
     return;
   }
+  const Vec2 p0{a.x, a.y}, p1{a.tan_out_x, a.tan_out_y}, p2{b.tan_in_x, b.tan_in_y}, p3{b.x, b.y};
   for (int64_t j = 0; j < k; ++j) {
-    const double t = static_cast<double>(j) / static_cast<double>(k);
-    const double s = 1.0 - t;
-    const double w0 = s * s * s, w1 = 3.0 * s * s * t, w2 = 3.0 * s * t * t, w3 = t * t * t;
-    out->push_back(Sharp(w0 * a.x + w1 * a.tan_out_x + w2 * b.tan_in_x + w3 * b.x,
-                         w0 * a.y + w1 * a.tan_out_y + w2 * b.tan_in_y + w3 * b.y));
+    const Vec2 p = CubicBezierPoint(p0, p1, p2, p3, static_cast<double>(j) / static_cast<double>(k));
+    out->push_back(Sharp(p.x, p.y));
   }
 }
 
