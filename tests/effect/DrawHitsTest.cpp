@@ -4,30 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "StageWorlds.h"
 #include "effect/DrawHits.h"
 #include "host/World.h"
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-template <class Pixel>
-struct Format;
-template <>
-struct Format<PF_Pixel> {
-  static constexpr PF_PixelFormat kValue = PF_PixelFormat_ARGB32;
-  static constexpr double kFull = 255.0;
-};
-template <>
-struct Format<PF_Pixel16> {
-  static constexpr PF_PixelFormat kValue = PF_PixelFormat_ARGB64;
-  static constexpr double kFull = 32768.0;
-};
-template <>
-struct Format<PF_PixelFloat> {
-  static constexpr PF_PixelFormat kValue = PF_PixelFormat_ARGB128;
-  static constexpr double kFull = 1.0;
-};
 
 HitPassCtx DotCtx(PF_PixelFormat format, double radius, PF_Pixel color) {
   HitPassCtx ctx{};
@@ -59,8 +42,8 @@ const Pixel& At(const sim::OwnedWorld& w, int x, int y) {
 // An image whose pixel (x, y) is opaque with red = x, green = y in 8-bit steps.
 template <class Pixel>
 std::unique_ptr<sim::OwnedWorld> GridImage(int width, int height) {
-  auto w = std::make_unique<sim::OwnedWorld>(Format<Pixel>::kValue, width, height);
-  const double f = Format<Pixel>::kFull / 255.0;
+  auto w = std::make_unique<sim::OwnedWorld>(FormatOfT<Pixel>(), width, height);
+  const double f = FullScaleOfT<Pixel>() / 255.0;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) w->SetRaw(x, y, 255 * f, (10 + 10 * x) * f, (10 + 10 * y) * f, 50 * f);
   return w;
@@ -68,25 +51,24 @@ std::unique_ptr<sim::OwnedWorld> GridImage(int width, int height) {
 
 template <class Pixel>
 class DrawHitsFormatTest : public ::testing::Test {};
-using PixelTypes = ::testing::Types<PF_Pixel, PF_Pixel16, PF_PixelFloat>;
-TYPED_TEST_SUITE(DrawHitsFormatTest, PixelTypes);
+TYPED_TEST_SUITE(DrawHitsFormatTest, StagePixelTypes);
 
 TYPED_TEST(DrawHitsFormatTest, DotCoverageAtTheRimOverTransparency) {
   using Pixel = TypeParam;
-  constexpr double kFull = Format<Pixel>::kFull;
-  sim::OwnedWorld world(Format<Pixel>::kValue, 24, 24, sim::WorldLayout{12});
+  constexpr double kFull = FullScaleOfT<Pixel>();
+  sim::OwnedWorld world(FormatOfT<Pixel>(), 24, 24, sim::WorldLayout{12});
   const Hit hit{10.5, 10.5, 0, 0};
-  DrawHitsPass(world.def(), &hit, 1, DotCtx(Format<Pixel>::kValue, 2.0, PF_Pixel{0, 255, 128, 0}));
+  DrawHitsPass(world.def(), &hit, 1, DotCtx(FormatOfT<Pixel>(), 2.0, PF_Pixel{0, 255, 128, 0}));
 
   const double red = kFull;  // red 255 is full scale in every format
-  const double green = Format<Pixel>::kValue == PF_PixelFormat_ARGB64 ? 16448.0
-                       : Format<Pixel>::kValue == PF_PixelFormat_ARGB128 ? double(128.0f / 255.0f)
+  const double green = FormatOfT<Pixel>() == PF_PixelFormat_ARGB64 ? 16448.0
+                       : FormatOfT<Pixel>() == PF_PixelFormat_ARGB128 ? double(128.0f / 255.0f)
                                                                           : 128.0;
   // Pixel 10: full cover; pixel 12: distance 2, coverage 0.5; pixel 13: none.
   EXPECT_DOUBLE_EQ(At<Pixel>(world, 10, 10).alpha, kFull);
   EXPECT_DOUBLE_EQ(At<Pixel>(world, 10, 10).red, red);
   EXPECT_DOUBLE_EQ(At<Pixel>(world, 10, 10).green, green);
-  const double half = Format<Pixel>::kValue == PF_PixelFormat_ARGB32 ? 128.0 : kFull * 0.5;  // 127.5 rounds up
+  const double half = FormatOfT<Pixel>() == PF_PixelFormat_ARGB32 ? 128.0 : kFull * 0.5;  // 127.5 rounds up
   EXPECT_DOUBLE_EQ(At<Pixel>(world, 12, 10).alpha, half);
   // Over transparency the colour stays the dot's colour.
   EXPECT_DOUBLE_EQ(At<Pixel>(world, 12, 10).red, red);
@@ -97,25 +79,25 @@ TYPED_TEST(DrawHitsFormatTest, DotCoverageAtTheRimOverTransparency) {
 
 TYPED_TEST(DrawHitsFormatTest, DotOverOpaquePixelMixesByCoverage) {
   using Pixel = TypeParam;
-  constexpr double kFull = Format<Pixel>::kFull;
-  sim::OwnedWorld world(Format<Pixel>::kValue, 24, 24);
+  constexpr double kFull = FullScaleOfT<Pixel>();
+  sim::OwnedWorld world(FormatOfT<Pixel>(), 24, 24);
   world.SetRaw(12, 10, kFull, 0, 0, kFull);
   const Hit hit{10.5, 10.5, 0, 0};
-  DrawHitsPass(world.def(), &hit, 1, DotCtx(Format<Pixel>::kValue, 2.0, PF_Pixel{0, 255, 0, 0}));
-  const double half = Format<Pixel>::kValue == PF_PixelFormat_ARGB32 ? 128.0 : kFull * 0.5;
+  DrawHitsPass(world.def(), &hit, 1, DotCtx(FormatOfT<Pixel>(), 2.0, PF_Pixel{0, 255, 0, 0}));
+  const double half = FormatOfT<Pixel>() == PF_PixelFormat_ARGB32 ? 128.0 : kFull * 0.5;
   EXPECT_DOUBLE_EQ(At<Pixel>(world, 12, 10).alpha, kFull);
   EXPECT_DOUBLE_EQ(At<Pixel>(world, 12, 10).red, half);
-  EXPECT_DOUBLE_EQ(At<Pixel>(world, 12, 10).blue, Format<Pixel>::kValue == PF_PixelFormat_ARGB32 ? 128.0 : half);
+  EXPECT_DOUBLE_EQ(At<Pixel>(world, 12, 10).blue, FormatOfT<Pixel>() == PF_PixelFormat_ARGB32 ? 128.0 : half);
 }
 
 TYPED_TEST(DrawHitsFormatTest, InstanceRectangleAndTaps) {
   using Pixel = TypeParam;
   auto image = GridImage<Pixel>(10, 6);
-  sim::OwnedWorld world(Format<Pixel>::kValue, 40, 40, sim::WorldLayout{0, true});
+  sim::OwnedWorld world(FormatOfT<Pixel>(), 40, 40, sim::WorldLayout{0, true});
   std::vector<PF_LayerDef*> layers{image->def()};
   std::vector<double> scales{1.0};
   const Hit hit{20, 20, 0, 0};
-  DrawHitsPass(world.def(), &hit, 1, InstanceCtx(Format<Pixel>::kValue, &layers, &scales));
+  DrawHitsPass(world.def(), &hit, 1, InstanceCtx(FormatOfT<Pixel>(), &layers, &scales));
 
   // Rectangle columns 15..25, rows 17..23; (15, 17) is source (0, 0) alone, (16, 18) source (1, 1).
   const Pixel& p0 = At<Pixel>(world, 15, 17);
