@@ -34,6 +34,12 @@ double ReadChannel(const unsigned char* p, PF_PixelFormat format, int c) {
   }
 }
 
+// Pixel (x, y) of a world whose pixels are in format; rows may run bottom-up.
+unsigned char* PixelBytes(const PF_LayerDef& world, PF_PixelFormat format, int x, int y) {
+  return static_cast<unsigned char*>(world.data) + static_cast<ptrdiff_t>(y) * world.rowbytes +
+         static_cast<ptrdiff_t>(x) * static_cast<ptrdiff_t>(BytesPerPixelOf(format));
+}
+
 void WriteChannel(unsigned char* p, PF_PixelFormat format, int c, double v) {
   switch (format) {
     case PF_PixelFormat_ARGB128: {
@@ -76,14 +82,9 @@ OwnedWorld::OwnedWorld(PF_PixelFormat format, int width, int height, const World
 
 OwnedWorld::~OwnedWorld() { UnregisterWorld(&def_); }
 
-void* OwnedWorld::PixelAddress(int x, int y) {
-  return static_cast<char*>(def_.data) + static_cast<ptrdiff_t>(y) * def_.rowbytes +
-         static_cast<ptrdiff_t>(x) * static_cast<ptrdiff_t>(BytesPerPixelOf(format_));
-}
+void* OwnedWorld::PixelAddress(int x, int y) { return PixelBytes(def_, format_, x, y); }
 
-const void* OwnedWorld::PixelAddress(int x, int y) const {
-  return const_cast<OwnedWorld*>(this)->PixelAddress(x, y);
-}
+const void* OwnedWorld::PixelAddress(int x, int y) const { return PixelBytes(def_, format_, x, y); }
 
 void OwnedWorld::GetRaw(int x, int y, double argb[4]) const {
   const auto* p = static_cast<const unsigned char*>(PixelAddress(x, y));
@@ -121,11 +122,9 @@ Image ImageFromWorld(const PF_LayerDef& world, PF_PixelFormat format) {
   image.height = world.height;
   image.argb.resize(static_cast<size_t>(world.width) * world.height * 4);
   const double scale = FullScaleOf(format);
-  const ptrdiff_t bpp = static_cast<ptrdiff_t>(BytesPerPixelOf(format));
   for (int y = 0; y < world.height; ++y) {
     for (int x = 0; x < world.width; ++x) {
-      const auto* p = static_cast<const unsigned char*>(world.data) + static_cast<ptrdiff_t>(y) * world.rowbytes +
-                      static_cast<ptrdiff_t>(x) * bpp;
+      const unsigned char* p = PixelBytes(world, format, x, y);
       double* d = &image.argb[(static_cast<size_t>(y) * world.width + x) * 4];
       for (int c = 0; c < 4; ++c) d[c] = ReadChannel(p, format, c) / scale;
     }
