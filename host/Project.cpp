@@ -88,8 +88,6 @@ Item* Project::ItemOfComp(const Comp* comp) const {
 }
 
 namespace {
-// Parent chains longer than this are treated as loops and end there.
-constexpr int kMaxParentDepth = 64;
 
 A_Matrix4 LayerToWorldAt(const Project& project, const Layer& layer, double compSeconds, int depth) {
   const Vec2d anchor = layer.transform.anchor.At(compSeconds);

@@ -157,6 +157,10 @@ Mask* AddMask(Layer* layer, Keyed<Outline> outline);
 // Layer time from composition time, in seconds.
 inline double LayerSeconds(const Layer& layer, double compSeconds) { return compSeconds - layer.startOffset; }
 
+// Parent chains longer than this are treated as loops: the transform ends there and scene
+// files refuse them.
+inline constexpr int kMaxParentDepth = 64;
+
 // The layer's 2D layer-to-world matrix (row vectors, translation in row 3) at composition time.
 A_Matrix4 LayerToWorld(const Project& project, const Layer& layer, double compSeconds);
 

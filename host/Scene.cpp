@@ -142,7 +142,7 @@ struct Loader {
       // A parent chain must end: a loop would make the layer's transform undefined.
       const Layer* p = layer;
       for (int depth = 0; p && p->parentId; ++depth) {
-        if (depth > 64) SceneFail(layer->name + ": parent chain loops");
+        if (depth > kMaxParentDepth) SceneFail(layer->name + ": parent chain loops");
         p = project().FindLayer(p->parentId);
       }
     }
