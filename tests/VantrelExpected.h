@@ -1,5 +1,5 @@
-// The one registration the effect makes through the host's callback, the same on every
-// platform.
+// What the effect tells the host about itself, the same on every platform and whichever way
+// the host reaches it: its registration, version, flags and About text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,14 @@
 #include <string>
 
 #include "FrameDriver.h"
+
+inline constexpr A_u_long kVersion100Release1 = 0x00080601;
+inline constexpr PF_OutFlags kOutFlags = 0x06008044;
+inline constexpr PF_OutFlags2 kOutFlags2 = 0x08AA1400;
+inline constexpr char kAboutText[] =
+    "Vantrel v1.0.0\r"
+    "Finds all intersections between two mask paths (straight or bezier)\r"
+    "and marks each intersection with a dot.";
 
 inline void ExpectVantrelRegistration(const sim::RegistrationCall& r, const PF_PluginData* pluginData) {
   EXPECT_EQ(r.pluginData, pluginData);

@@ -6,19 +6,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "RegistrationExpected.h"
 #include "ShellFixture.h"
+#include "VantrelExpected.h"
 #include "effect/PageOpener.h"
 
 namespace {
-
-constexpr A_u_long kVersion100Release1 = 0x00080601;
-constexpr PF_OutFlags kOutFlags = 0x06008044;
-constexpr PF_OutFlags2 kOutFlags2 = 0x08AA1400;
-const char kAboutText[] =
-    "Vantrel v1.0.0\r"
-    "Finds all intersections between two mask paths (straight or bezier)\r"
-    "and marks each intersection with a dot.";
 
 PF_OutData PatternOutData() {
   PF_OutData out;

@@ -14,13 +14,9 @@
 #include "FrameDriver.h"
 #include "PluginModule.h"
 #include "SimHost.h"
+#include "VantrelExpected.h"
 
 namespace {
-
-const char kAboutText[] =
-    "Vantrel v1.0.0\r"
-    "Finds all intersections between two mask paths (straight or bezier)\r"
-    "and marks each intersection with a dot.";
 
 const sim::PluginModule& Module() { return sim::PluginModule::Load(sim::DefaultPluginPath()); }
 
@@ -54,8 +50,8 @@ TEST(PluginModule, StartsUpLikeInTheHost) {
   ASSERT_EQ(driver.Start(), PF_Err_NONE);
   ASSERT_EQ(driver.registrations().size(), 1u);
   EXPECT_EQ(driver.registrations()[0].matchName, "KVX Vantrel v1.0");
-  EXPECT_EQ(driver.out_data.my_version, 0x00080601u);
-  EXPECT_EQ(driver.out_data.out_flags, 0x06008044);
+  EXPECT_EQ(driver.out_data.my_version, kVersion100Release1);
+  EXPECT_EQ(driver.out_data.out_flags, kOutFlags);
   EXPECT_EQ(driver.out_data.num_params, 49);
   EXPECT_EQ(host.effect().params.size(), 49u);
   EXPECT_EQ(host.effect().params[48].param_type, PF_Param_BUTTON);
@@ -156,7 +152,7 @@ TEST(PluginModule, RegistrationStateOfAFreshModule) {
   EXPECT_EQ(driver.GlobalSetup(), PF_Err_NONE);
   EXPECT_EQ(driver.GlobalSetup(), PF_Err_NONE);
   EXPECT_EQ(host.CallCount("AEGP_RegisterWithAEGP"), 2);
-  EXPECT_EQ(driver.out_data.out_flags2, 0x08AA1400);
+  EXPECT_EQ(driver.out_data.out_flags2, kOutFlags2);
   EXPECT_TRUE(host.OpenSuites().empty());
 }
 

@@ -9,8 +9,8 @@
 
 #include "FrameDriver.h"
 #include "PluginModule.h"
-#include "RegistrationExpected.h"
 #include "SimHost.h"
+#include "VantrelExpected.h"
 
 namespace {
 
@@ -48,9 +48,9 @@ TEST_F(WindowsCommands, GlobalSetupReportsWhatThePiPLSays) {
   ASSERT_NE(pipl, nullptr);
   driver.out_data.out_flags2 = 1;
   ASSERT_EQ(driver.GlobalSetup(), PF_Err_NONE);
-  EXPECT_EQ(driver.out_data.my_version, 0x00080601u);
-  EXPECT_EQ(driver.out_data.out_flags, 0x06008044);
-  EXPECT_EQ(driver.out_data.out_flags2, 0x08AA1400 | 1);
+  EXPECT_EQ(driver.out_data.my_version, kVersion100Release1);
+  EXPECT_EQ(driver.out_data.out_flags, kOutFlags);
+  EXPECT_EQ(driver.out_data.out_flags2, kOutFlags2 | 1);
   EXPECT_EQ(driver.out_data.my_version, ReadLE32(pipl + 154 + 16));
   EXPECT_EQ(static_cast<uint32_t>(driver.out_data.out_flags), ReadLE32(pipl + 194 + 16));
   EXPECT_EQ(static_cast<uint32_t>(driver.out_data.out_flags2) & ~1u, ReadLE32(pipl + 214 + 16));
@@ -59,8 +59,8 @@ TEST_F(WindowsCommands, GlobalSetupReportsWhatThePiPLSays) {
 
   driver.out_data = PF_OutData{};
   ASSERT_EQ(driver.GlobalSetup(), PF_Err_NONE);
-  EXPECT_EQ(driver.out_data.out_flags, 0x06008044);
-  EXPECT_EQ(driver.out_data.out_flags2, 0x08AA1400);
+  EXPECT_EQ(driver.out_data.out_flags, kOutFlags);
+  EXPECT_EQ(driver.out_data.out_flags2, kOutFlags2);
   EXPECT_EQ(host.CallCount("AEGP_RegisterWithAEGP"), registrations);
 }
 
@@ -79,9 +79,7 @@ TEST_F(WindowsCommands, ParamsSetupDeclaresFortyNineParametersWithTheirDiskIds) 
 
 TEST_F(WindowsCommands, AboutWritesNameVersionAndDescription) {
   ASSERT_EQ(driver.About(), PF_Err_NONE);
-  EXPECT_STREQ(driver.out_data.return_msg,
-               "Vantrel v1.0.0\rFinds all intersections between two mask paths (straight or bezier)\r"
-               "and marks each intersection with a dot.");
+  EXPECT_STREQ(driver.out_data.return_msg, kAboutText);
 }
 
 TEST_F(WindowsCommands, AboutWithoutTheTextSuiteFailsAndWritesNothing) {
