@@ -4,15 +4,9 @@
 #include <vector>
 
 #include "SimHost.h"
+#include "SuiteAccess.h"
 
 namespace {
-
-template <class Suite>
-const Suite* Acquire(sim::SimHost& host, const char* name, A_long version) {
-  const void* p = nullptr;
-  EXPECT_EQ(host.BasicSuite()->AcquireSuite(name, version, &p), 0) << name;
-  return static_cast<const Suite*>(p);
-}
 
 class CompSuitesTest : public ::testing::Test {
  protected:

@@ -4,15 +4,9 @@
 #include <memory>
 
 #include "SimHost.h"
+#include "SuiteAccess.h"
 
 namespace {
-
-template <class Suite>
-const Suite* Acquire(sim::SimHost& host, const char* name, A_long version) {
-  const void* p = nullptr;
-  EXPECT_EQ(host.BasicSuite()->AcquireSuite(name, version, &p), 0);
-  return static_cast<const Suite*>(p);
-}
 
 AEGP_LayerH H(sim::Layer* l) { return reinterpret_cast<AEGP_LayerH>(l); }
 AEGP_CompH H(sim::Comp* c) { return reinterpret_cast<AEGP_CompH>(c); }
