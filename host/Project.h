@@ -31,7 +31,6 @@ struct Keyed {
     keys.push_back({t, v});
     std::sort(keys.begin(), keys.end(), [](const auto& p, const auto& q) { return p.first < q.first; });
   }
-  bool Animated() const { return keys.size() > 1; }
   T At(double t) const;
 };
 
