@@ -30,6 +30,13 @@ std::vector<double> Color(const json& j, const std::string& what) {
   return c;
 }
 
+// The first layer of the composition with that name, as the host's layer panel finds it.
+Layer* LayerNamed(const Comp* comp, const std::string& name) {
+  for (const auto& l : comp->layers)
+    if (l->name == name) return l.get();
+  return nullptr;
+}
+
 struct Loader {
   SimHost& host;
   std::string baseDir;
@@ -134,7 +141,7 @@ struct Loader {
       layer->sourceItemId = it->second->itemId;
     }
     for (auto& [layer, name] : parents) {
-      Layer* parent = FindLayerByName(layer->comp, name);
+      Layer* parent = LayerNamed(layer->comp, name);
       if (!parent || parent == layer) SceneFail(layer->name + ": unknown parent " + name);
       layer->parentId = parent->id;
     }
@@ -152,7 +159,7 @@ struct Loader {
     auto compIt = comps.find(e.value("comp", root["comps"][0].value("name", std::string("Comp"))));
     if (compIt == comps.end()) SceneFail("effect: unknown composition");
     scene->effectComp = compIt->second;
-    scene->effectLayer = FindLayerByName(scene->effectComp, e.value("layer", std::string()));
+    scene->effectLayer = LayerNamed(scene->effectComp, e.value("layer", std::string()));
     if (!scene->effectLayer) SceneFail("effect: unknown layer");
     host.effect().layer = scene->effectLayer;
     if (e.contains("params")) ParseParams(e["params"]);
@@ -174,12 +181,6 @@ struct Loader {
       out.legacy = r.value("legacy", false);
       out.output = r.value("output", std::string());
     }
-  }
-
-  Layer* FindLayerByName(Comp* comp, const std::string& name) {
-    for (auto& l : comp->layers)
-      if (l->name == name) return l.get();
-    return nullptr;
   }
 
   void AddNumber(int index, double v) {
@@ -292,12 +293,12 @@ bool ApplySceneParams(SimHost& host, const Scene& scene, std::string* error) {
       case SceneParam::Kind::Layer: {
         AEGP_LayerIDVal id = 0;
         if (!p.layerName.empty()) {
-          for (auto& l : scene.effectComp->layers)
-            if (l->name == p.layerName) id = l->id;
-          if (!id) {
+          const Layer* layer = LayerNamed(scene.effectComp, p.layerName);
+          if (!layer) {
             *error = "unknown layer " + p.layerName;
             return false;
           }
+          id = layer->id;
         }
         effect.layerParams[p.index] = id;
         break;
