@@ -3,7 +3,7 @@
 set -euo pipefail
 need=()
 have() { dpkg -s "$1" >/dev/null 2>&1; }
-for p in g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libpng-dev nlohmann-json3-dev pkg-config binutils; do
+for p in g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev libpng-dev nlohmann-json3-dev pkg-config binutils libpolyclipping-dev; do
   have "$p" || need+=("$p")
 done
 if [ "${VANTREL_WINDOWS:-0}" = 1 ]; then

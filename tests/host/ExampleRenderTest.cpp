@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 #include "GoldenImage.h"
 #include "SceneRender.h"
 
@@ -9,6 +13,9 @@ struct ExampleCase {
   const char* scene;
   const char* golden;
 };
+
+// Printed into the CTest name; the default would print the pointers' bytes.
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.scene; }
 
 class ExampleRender : public ::testing::TestWithParam<ExampleCase> {};
 
@@ -25,9 +32,21 @@ TEST_P(ExampleRender, MatchesItsGoldenImage) {
   EXPECT_TRUE(cmp.match) << c.scene << ": " << cmp.message;
 }
 
+// Cases are named after their scene ("own-masks" -> own_masks), so CTest names stay the same
+// from build to build.
+std::string SceneCaseName(const ::testing::TestParamInfo<ExampleCase>& info) {
+  std::string name = info.param.scene;
+  name = name.substr(0, name.rfind('.'));
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleRender,
                          ::testing::Values(ExampleCase{"own-masks.json", "own-masks.png"},
                                            ExampleCase{"motion-blur.json", "motion-blur.png"},
-                                           ExampleCase{"instances.json", "instances.png"}));
+                                           ExampleCase{"instances.json", "instances.png"}),
+                         SceneCaseName);
 
 }  // namespace
