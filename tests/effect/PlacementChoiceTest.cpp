@@ -73,6 +73,11 @@ TYPED_TEST(PlacementChoiceTest, BestCandidateMustBeatNoTransformClearly) {
       {"s0 -1, second is best", -1.0, {0.3, 0.6}, 1},
       {"s0 0.4, best 0.6: not above 0.65", 0.4, {0.6}, std::nullopt},
       {"s0 0.2, best 0.5: not above 0.55", 0.2, {0.5}, std::nullopt},
+      // Both thresholds are strict: a best score exactly at either one is not enough.
+      {"s0 0.35, best 0.6: not above 0.35 + 0.25", 0.35, {0.6}, std::nullopt},
+      {"s0 0.3, best 0.6: above 0.55", 0.3, {0.6}, 0},
+      {"s0 -1, best 0.55: not above 0.55", -1.0, {0.55}, std::nullopt},
+      {"s0 0, best 0.55: not above 0.55", 0.0, {0.55}, std::nullopt},
       {"s0 0.1, candidates 1 and 3 tie at 0.9: the first wins", 0.1, {0.5, 0.9, 0.2, 0.9}, 1},
       {"s0 0, all -1: candidate 0", 0.0, {-1.0, -1.0}, 0},
       {"s0 0.05, all -1: candidate 0", 0.05, {-1.0, -1.0}, 0},
