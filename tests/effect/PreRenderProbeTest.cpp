@@ -68,6 +68,50 @@ TEST(ProbeMotionBlur, FrameRateAndShutterAngleThresholds) {
   }
 }
 
+TEST(ProbeMotionBlur, ShutterAngleAndPhaseAreTheCompositions) {
+  const struct {
+    A_Ratio angle, phase;
+    double angleDegrees, phaseDegrees;
+  } cases[] = {
+      {{1, 4}, {-1, 8}, 90.0, -45.0},
+      {{3, 4}, {1, 8}, 270.0, 45.0},
+      {{720, 720}, {0, 360}, 360.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    PreRenderRig rig;
+    rig.EnableMotionBlur();
+    rig.comp->shutterAngle = c.angle;
+    rig.comp->shutterPhase = c.phase;
+    const MotionBlurInfo blur = ProbeMotionBlur(&rig.in);
+    EXPECT_TRUE(blur.enabled);
+    EXPECT_EQ(blur.shutterAngle, c.angleDegrees);
+    EXPECT_EQ(blur.shutterPhase, c.phaseDegrees);
+  }
+}
+
+// One frame is floor(time_scale / fps + 0.5) ticks: rounded to the nearest tick, not cut.
+TEST(ProbeMotionBlur, FrameLengthIsRoundedToTheNearestTick) {
+  const struct {
+    A_u_long timeScale;
+    double fps;
+    int32_t ticks;
+  } cases[] = {
+      {2400, 24.0, 100},
+      {24000, 29.97, 801},  // 800.8
+      {100, 29.97, 3},      // 3.34
+      {30000, 29.97, 1001}, // 1001.001
+      {2400, 29.97, 80},    // 80.08
+      {1000, 60.0, 17},     // 16.67
+  };
+  for (const auto& c : cases) {
+    PreRenderRig rig;
+    rig.EnableMotionBlur();
+    rig.comp->fps = c.fps;
+    rig.in.time_scale = c.timeScale;
+    EXPECT_EQ(ProbeMotionBlur(&rig.in).frameTicks, c.ticks) << c.timeScale << " at " << c.fps << " fps";
+  }
+}
+
 TEST(ProbeMotionBlur, EverySwitchAndQueryMustHold) {
   const struct {
     const char* name;

@@ -58,6 +58,33 @@ TEST(ShutterSampleTime, NoPositiveTimeStepUsesTheCompositionFrame) {
   EXPECT_EQ(ShutterSampleTime(1000, 200, blur, 0, 15), 950);
 }
 
+// Other shutters, worked by hand: offset_i = floor(((i / n) x angle + phase) / 360 x span + 0.5).
+TEST(ShutterSampleTime, FollowsTheAngleAndPhaseOfTheComposition) {
+  const struct {
+    double angle, phase;
+    A_long span;
+    int n;
+    std::vector<A_long> offsets;
+  } cases[] = {
+      // 90 degrees opening 45 before the frame: -15, -5, 5 and 15 of 120 ticks.
+      {90.0, -45.0, 120, 3, {-15, -5, 5, 15}},
+      // 270 degrees opening 45 after it: 10, 40 and 70 of 80 ticks.
+      {270.0, 45.0, 80, 2, {10, 40, 70}},
+      // A full turn from the frame on: quarters of 100 ticks.
+      {360.0, 0.0, 100, 4, {0, 25, 50, 75, 100}},
+      // 180 degrees centred on the frame, over 7 ticks: -1.75, 0, 1.75 round to -2, 0, 2.
+      {180.0, -90.0, 7, 2, {-2, 0, 2}},
+  };
+  for (const auto& c : cases) {
+    MotionBlurInfo blur = Blur(c.n + 1);
+    blur.shutterAngle = c.angle;
+    blur.shutterPhase = c.phase;
+    for (int i = 0; i <= c.n; ++i)
+      EXPECT_EQ(ShutterSampleTime(500, c.span, blur, i, c.n), 500 + c.offsets[static_cast<size_t>(i)])
+          << "angle " << c.angle << " phase " << c.phase << " sample " << i;
+  }
+}
+
 TEST(ShutterSampleTime, SaturatesInsteadOfOverflowing) {
   MotionBlurInfo blur = Blur(16);
   blur.shutterAngle = 1e12;
@@ -172,6 +199,21 @@ TEST(SampleHitsOverShutter, TwoSamplesCompareAgainstASecondOpeningComputation) {
   EXPECT_EQ(out.hits[1].x, 1025.0);
   EXPECT_EQ(out.hitsPerSample[0], 1u);
   EXPECT_EQ(out.hitsPerSample[1], 1u);
+}
+
+TEST(SampleHitsOverShutter, AsksForTheTimesOfTheCompositionsShutter) {
+  // Angle 90, phase -45, 4 samples over 120 ticks around 1000: 985, 995, 1005, 1015; the
+  // opening, the closing and the middle (i = 1) come first.
+  MotionBlurInfo blur = Blur(4);
+  blur.shutterAngle = 90.0;
+  blur.shutterPhase = -45.0;
+  ScriptedHits script([](A_long t) { return HitAtX(t); });
+  SampledHits out;
+  SampleHitsOverShutter(blur, 1000, 120, script.Fn(), &out);
+  EXPECT_EQ(script.calls, (std::vector<A_long>{985, 1015, 995, 1005}));
+  ASSERT_EQ(out.sampleCount, 4);
+  ASSERT_EQ(out.hits.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(out.hits[static_cast<size_t>(i)].x, 985.0 + 10.0 * i);
 }
 
 TEST(SampleHitsOverShutter, SampleCountOutsideTheSlotsIsKeptWithinThem) {
