@@ -105,6 +105,34 @@ TEST(FlattenBezierSegment, InteriorPointsLieOnTheCubic) {
   EXPECT_DOUBLE_EQ(s.hiY, 75.0);
 }
 
+// A lopsided cubic (0, 0), (12, 0), (16, 4), (16, 16): its control polygon of 29.7 px gives
+// 16 edges, so point i lies at t = i / 16. Worked by hand with the weights s^3, 3s^2 t, 3s t^2
+// and t^3 in 64ths, the same points come out whatever offset the vertices carry.
+TEST(FlattenBezierSegment, PointsAwayFromTheMiddleFollowTheWeightsOfTheCubic) {
+  const struct {
+    int i;
+    double x, y;
+  } expected[] = {
+      {4, 484.0 / 64, 52.0 / 64},      // t = 1/4: weights 27, 27, 9, 1
+      {8, 12.5, 3.5},                  // t = 1/2: 8, 24, 24, 8
+      {12, 972.0 / 64, 540.0 / 64},    // t = 3/4: 1, 9, 27, 27
+      {2, 2116.0 / 512, 100.0 / 512},  // t = 1/8: 343, 147, 21, 1 in 512ths
+  };
+  const struct {
+    double ox, oy;
+  } offsets[] = {{0, 0}, {5, -3}, {-40.5, 1024}};
+  for (const auto& o : offsets) {
+    FlatSegment s;
+    FlattenBezierSegment(PF_PathVertex{o.ox, o.oy, 0, 0, 12 + o.ox, o.oy},
+                         PF_PathVertex{16 + o.ox, 16 + o.oy, 16 + o.ox, 4 + o.oy, 0, 0}, o.ox, o.oy, &s);
+    ASSERT_EQ(s.points.size(), 17u);
+    for (const auto& e : expected) {
+      EXPECT_DOUBLE_EQ(s.points[static_cast<size_t>(e.i)].x, e.x) << "point " << e.i << " offset " << o.ox;
+      EXPECT_DOUBLE_EQ(s.points[static_cast<size_t>(e.i)].y, e.y) << "point " << e.i << " offset " << o.ox;
+    }
+  }
+}
+
 TEST(FlattenBezierSegment, OffsetIsSubtractedAndJointsAreSharedBitForBit) {
   const double ox = 0.3, oy = -7.1;
   const PF_PathVertex v[] = {
