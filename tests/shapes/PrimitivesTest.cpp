@@ -163,6 +163,37 @@ TEST_F(PrimitiveTest, StarAndPolygonVertexTables) {
   ExpectVertex(rotated[0].vertices[1], 10, 20, 10, 20, 10, 20, "inner vertex at the centre");
 }
 
+// Each star vertex takes the roundness of its own radius: H = rho pi / (2n) s / 100 along the
+// clockwise tangent (-sin theta, cos theta), outer on even vertices and inner on odd ones.
+TEST_F(PrimitiveTest, StarVerticesTakeTheRoundnessOfTheirRadius) {
+  const struct {
+    double outerRoundness, innerRoundness;
+  } cases[] = {{50, 25}, {25, 50}, {0, 80}, {80, 0}, {-30, 60}};
+  for (const auto& c : cases) {
+    StarShape s;
+    s.points = 4;
+    s.position = {5, -5};
+    s.outerRadius = 100;
+    s.innerRadius = 40;
+    s.outerRoundness = c.outerRoundness;
+    s.innerRoundness = c.innerRoundness;
+    const auto paths = WalkOne(MakeStar(s));
+    ASSERT_EQ(paths.size(), 1u);
+    ASSERT_EQ(paths[0].vertices.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+      const double theta = -M_PI / 2 + static_cast<double>(i) * M_PI / 4;
+      const bool inner = i % 2 == 1;
+      const double rho = inner ? 40.0 : 100.0;
+      const double h = rho * M_PI / 8 * (inner ? c.innerRoundness : c.outerRoundness) / 100;
+      const double x = 5 + rho * std::cos(theta), y = -5 + rho * std::sin(theta);
+      const double ux = -std::sin(theta), uy = std::cos(theta);
+      ExpectVertex(paths[0].vertices[i], x, y, x - h * ux, y - h * uy, x + h * ux, y + h * uy,
+                   "roundness " + std::to_string(c.outerRoundness) + "/" + std::to_string(c.innerRoundness) +
+                       " vertex " + std::to_string(i));
+    }
+  }
+}
+
 TEST_F(PrimitiveTest, StarTypeAndPointsAreRounded) {
   struct Case {
     double type, points;
