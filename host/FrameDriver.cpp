@@ -35,15 +35,19 @@ PF_Err AddParam(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDef* def) {
   return PF_Err_NONE;
 }
 
-// A copy of the parameter's current value, ledgered by the address of the plug-in's record.
-PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long, A_long, A_u_long, PF_ParamDef* param) {
+// A copy of the parameter's value at the requested time, ledgered by the address of the
+// plug-in's record. The log keeps the index and the time asked for.
+PF_Err CheckoutParam(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
+                     A_u_long time_scale, PF_ParamDef* param) {
   SimHost& host = SimHost::Current();
-  if (A_Err err = host.Call("checkout_param")) return err;
+  if (A_Err err = host.Call("checkout_param", "param " + std::to_string(index) + " at " +
+                                                  TimeText(what_time, time_step, time_scale)))
+    return err;
   if (!effect_ref || !param) return kSimCallFailed;
   std::lock_guard<std::recursive_mutex> lock(host.modelMutex());
   const EffectInstance& effect = *EffectOf(effect_ref);
   if (index < 0 || index >= static_cast<PF_ParamIndex>(effect.params.size())) return kSimCallFailed;
-  *param = effect.params[static_cast<size_t>(index)];
+  *param = ParamAtTime(effect, index, SecondsOf(what_time, time_scale));
   host.ledger().Give(HandleKind::ParamCheckout, param, "param " + std::to_string(index));
   return PF_Err_NONE;
 }

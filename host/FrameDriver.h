@@ -10,7 +10,8 @@
 // - Command(): sends a command with out_data; a frame on another thread calls
 //   plugin().effectMain with MakeInData() and a PF_OutData of its own instead.
 // - utils.fill: the fill callback slot; null until frame rendering sets it.
-// - Parameter check-outs copy host().effect().params[index] (layer parameters without a world).
+// - Parameter check-outs copy host().effect().params[index] at the requested time, an animated
+//   number taking its value there (layer parameters without a world).
 // - FrameDriver::Current() lets further callbacks reach the driver.
 #pragma once
 

@@ -206,11 +206,14 @@ PF_Err RunSmartFrame(FrameDriver& driver, FrameContext* frame) {
 
 PF_Err RunLegacyRender(FrameDriver& driver, FrameContext* frame) {
   EnsureFrameHost(driver);
-  // The parameters the plug-in declared, with room for every instance layer.
+  // The parameters the plug-in declared, at the frame's time, with room for every instance layer.
   std::vector<PF_ParamDef> records;
   {
     std::lock_guard<std::recursive_mutex> lock(driver.host().modelMutex());
-    records = driver.host().effect().params;
+    const EffectInstance& effect = driver.host().effect();
+    const double seconds = SecondsOf(driver.settings.current_time, driver.settings.time_scale);
+    for (size_t i = 0; i < effect.params.size(); ++i)
+      records.push_back(ParamAtTime(effect, static_cast<int>(i), seconds));
   }
   records.resize(std::max<size_t>(records.size(), kInstanceCheckoutId + kInstanceSlots));
   auto setWorld = [&](int index, PF_LayerDef* world) {

@@ -65,9 +65,11 @@ PF_Err PathInfo(PF_ProgPtr effect_ref, A_long index, PF_PathID* unique_id) {
   return PF_Err_NONE;
 }
 
-PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time, A_long, A_u_long time_scale,
-                    PF_PathOutlinePtr* path) {
-  if (PF_Err err = SimHost::Current().Call("PF_CheckoutPath")) return err;
+PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time, A_long time_step,
+                    A_u_long time_scale, PF_PathOutlinePtr* path) {
+  if (PF_Err err = SimHost::Current().Call("PF_CheckoutPath", "path " + std::to_string(unique_id) + " at " +
+                                                                  TimeText(what_time, time_step, time_scale)))
+    return err;
   Layer* layer = EffectLayer(effect_ref);
   if (!layer || !path || time_scale == 0) return PF_Err_BAD_CALLBACK_PARAM;
   *path = nullptr;
@@ -97,8 +99,10 @@ PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time
   return PF_Err_NONE;
 }
 
-PF_Err CheckinPath(PF_ProgPtr, PF_PathID, PF_Boolean, PF_PathOutlinePtr path) {
-  const PF_Err err = SimHost::Current().Call("PF_CheckinPath");
+// The changed flag goes into the log: a host marks a mask checked in as changed as edited.
+PF_Err CheckinPath(PF_ProgPtr, PF_PathID unique_id, PF_Boolean changed, PF_PathOutlinePtr path) {
+  const PF_Err err = SimHost::Current().Call(
+      "PF_CheckinPath", "path " + std::to_string(unique_id) + " changed " + std::to_string(changed ? 1 : 0));
   // The path goes back even when the call reports an error, so the host never leaks it.
   if (!path || !SimHost::Current().ledger().Take(HandleKind::PathCheckout, path)) return PF_Err_BAD_CALLBACK_PARAM;
   delete FromPath(path);

@@ -1,6 +1,7 @@
 #include "SimHost.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -30,6 +31,26 @@ const char* HandleKindName(HandleKind kind) {
     case HandleKind::PreRenderData: return "pre-render data";
   }
   return "?";
+}
+
+// --- Effect parameters ----------------------------------------------------------------------
+
+bool SetParamNumber(PF_ParamDef* def, double value) {
+  switch (def->param_type) {
+    case PF_Param_CHECKBOX: def->u.bd.value = value != 0.0; return true;
+    case PF_Param_POPUP: def->u.pd.value = static_cast<A_long>(value); return true;
+    case PF_Param_FLOAT_SLIDER: def->u.fs_d.value = value; return true;
+    case PF_Param_SLIDER: def->u.sd.value = static_cast<A_long>(value); return true;
+    case PF_Param_ANGLE: def->u.ad.value = static_cast<PF_Fixed>(std::lround(value * 65536.0)); return true;
+    default: return false;
+  }
+}
+
+PF_ParamDef ParamAtTime(const EffectInstance& effect, int index, double seconds) {
+  PF_ParamDef def = effect.params.at(static_cast<size_t>(index));
+  auto it = effect.animatedParams.find(index);
+  if (it != effect.animatedParams.end()) SetParamNumber(&def, it->second.At(seconds));
+  return def;
 }
 
 // --- Ledger -------------------------------------------------------------------------------
@@ -156,9 +177,9 @@ A_Err SimHost::ReleaseSuite(const char* name, A_long version) {
   return 0;
 }
 
-A_Err SimHost::Call(const char* name) {
+A_Err SimHost::Call(const char* name, std::string detail) {
   std::lock_guard<std::mutex> lock(mutex_);
-  log_.emplace_back(name);
+  log_.push_back(CallRecord{name, std::move(detail)});
   for (FaultRule& rule : faults_) {
     if (rule.call != name) continue;
     ++rule.seen;
@@ -179,13 +200,24 @@ void SimHost::ClearFaults() {
 
 std::vector<std::string> SimHost::CallLog() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  return log_;
+  std::vector<std::string> names;
+  names.reserve(log_.size());
+  for (const CallRecord& c : log_) names.push_back(c.name);
+  return names;
+}
+
+std::vector<std::string> SimHost::CallDetails(const std::string& name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> details;
+  for (const CallRecord& c : log_)
+    if (c.name == name) details.push_back(c.detail);
+  return details;
 }
 
 int SimHost::CallCount(const std::string& name) const {
   std::lock_guard<std::mutex> lock(mutex_);
   int n = 0;
-  for (const auto& c : log_) n += c == name;
+  for (const CallRecord& c : log_) n += c.name == name;
   return n;
 }
 

@@ -71,7 +71,28 @@ struct EffectInstance {
   Layer* layer = nullptr;
   std::vector<PF_ParamDef> params;               // index 0 is the input layer
   std::map<int, AEGP_LayerIDVal> layerParams;    // layer parameter index -> layer ID (0: none)
+  // Number controls that change over time, keyed in the effect's time (its layer's seconds);
+  // they override the value in params wherever the host hands a parameter out.
+  std::map<int, Keyed<double>> animatedParams;
 };
+
+// Sets a number control as its kind stores it: a checkbox is on for any value but 0, popups
+// and sliders take the whole number, an angle takes degrees. False for a kind without a number.
+bool SetParamNumber(PF_ParamDef* def, double value);
+
+// A parameter as the host hands it out at an effect time in seconds: its record, with an
+// animated number at that time.
+PF_ParamDef ParamAtTime(const EffectInstance& effect, int index, double seconds);
+
+// A host time (value over scale) in seconds; a zero scale counts as time 0.
+inline double SecondsOf(A_long value, A_u_long scale) {
+  return scale ? static_cast<double>(value) / static_cast<double>(scale) : 0.0;
+}
+
+// "time/step/scale", as the call log records the time of a check-out.
+inline std::string TimeText(A_long time, A_long step, A_u_long scale) {
+  return std::to_string(time) + "/" + std::to_string(step) + "/" + std::to_string(scale);
+}
 
 inline PF_ProgPtr EffectRefOf(EffectInstance* e) { return reinterpret_cast<PF_ProgPtr>(e); }
 inline EffectInstance* EffectOf(PF_ProgPtr ref) { return reinterpret_cast<EffectInstance*>(ref); }
@@ -95,11 +116,15 @@ class SimHost {
   int AcquireCount(const std::string& name) const;
 
   // --- Calls and faults -----------------------------------------------------------------
-  // Records a call by name; returns the error it must fail with, or 0.
-  A_Err Call(const char* name);
+  // Records a call by name, with what it was asked where that matters (times, flags);
+  // returns the error it must fail with, or 0.
+  A_Err Call(const char* name, std::string detail = {});
   void FailCall(const std::string& name, int nth = 0, A_Err err = kSimCallFailed);
   void ClearFaults();
-  std::vector<std::string> CallLog() const;
+  std::vector<std::string> CallLog() const;  // names, in order
+  // The details of every call of that name, in order: "param 45 at 1000/100/2400" for
+  // checkout_param, "path 1 at ..." for PF_CheckoutPath, "path 1 changed 0" for PF_CheckinPath.
+  std::vector<std::string> CallDetails(const std::string& name) const;
   int CallCount(const std::string& name) const;
   void ClearLog();
 
@@ -119,7 +144,11 @@ class SimHost {
   std::set<std::string> withheld_;
   std::map<std::string, int> open_;
   std::map<std::string, int> acquireCounts_;
-  std::vector<std::string> log_;
+  struct CallRecord {
+    std::string name;
+    std::string detail;
+  };
+  std::vector<CallRecord> log_;
   std::vector<FaultRule> faults_;
   Ledger ledger_;
   Project project_;

@@ -2,6 +2,9 @@
 // the registration record.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "FrameDriver.h"
 #include "SimHost.h"
 
@@ -83,6 +86,78 @@ TEST_F(FrameDriverTest, CheckoutFailures) {
   EXPECT_EQ(host.ledger().Outstanding(sim::HandleKind::ParamCheckout), 0u);
   EXPECT_EQ(in.inter.checkout_param(in.effect_ref, 3, 0, 1, 24, &param), PF_Err_NONE);
   EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &param), PF_Err_NONE);
+}
+
+// An animated control is handed out at the time asked for, linear between its keys and held
+// beyond them; the log keeps the index and the time of every check-out.
+TEST_F(FrameDriverTest, CheckoutGivesAnAnimatedControlAtTheRequestedTime) {
+  ASSERT_EQ(driver.ParamsSetup(), PF_Err_NONE);
+  PF_InData in = driver.MakeInData();
+  PF_ParamDef slider{};
+  slider.param_type = PF_Param_FLOAT_SLIDER;
+  slider.u.fs_d.value = 7.0;
+  ASSERT_EQ(in.inter.add_param(in.effect_ref, 4, &slider), PF_Err_NONE);
+  host.effect().animatedParams[4].Add(0.5, 10.0);
+  host.effect().animatedParams[4].Add(2.5, 30.0);
+  const struct {
+    A_long time, step;
+    A_u_long scale;
+    double value;
+  } cases[] = {
+      {24, 1, 24, 15.0},      // 1 s
+      {36, 2, 24, 20.0},      // 1.5 s
+      {600, 100, 400, 20.0},  // 1.5 s in another scale
+      {0, 1, 24, 10.0},       // before the first key
+      {240, 1, 24, 30.0},     // after the last
+      {-12, 1, 24, 10.0},
+  };
+  host.ClearLog();
+  std::vector<std::string> times;
+  for (const auto& c : cases) {
+    PF_ParamDef param{};
+    ASSERT_EQ(in.inter.checkout_param(in.effect_ref, 4, c.time, c.step, c.scale, &param), PF_Err_NONE);
+    EXPECT_DOUBLE_EQ(param.u.fs_d.value, c.value) << c.time << "/" << c.scale;
+    EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &param), PF_Err_NONE);
+    times.push_back("param 4 at " + std::to_string(c.time) + "/" + std::to_string(c.step) + "/" +
+                    std::to_string(c.scale));
+  }
+  EXPECT_EQ(host.CallDetails("checkout_param"), times);
+  EXPECT_EQ(host.effect().params[4].u.fs_d.value, 7.0);  // the declared record is not touched
+
+  // A control that is not animated keeps its one value at every time.
+  PF_ParamDef checkbox{};
+  ASSERT_EQ(in.inter.checkout_param(in.effect_ref, 3, 240, 1, 24, &checkbox), PF_Err_NONE);
+  EXPECT_EQ(checkbox.u.bd.value, 1);
+  EXPECT_EQ(in.inter.checkin_param(in.effect_ref, &checkbox), PF_Err_NONE);
+  EXPECT_TRUE(host.ledger().Problems().empty());
+}
+
+TEST(SetParamNumber, StoresTheNumberAsEachKindOfControlHoldsIt) {
+  PF_ParamDef def{};
+  def.param_type = PF_Param_CHECKBOX;
+  EXPECT_TRUE(sim::SetParamNumber(&def, 0.5));
+  EXPECT_EQ(def.u.bd.value, 1);
+  EXPECT_TRUE(sim::SetParamNumber(&def, 0.0));
+  EXPECT_EQ(def.u.bd.value, 0);
+  def = PF_ParamDef{};
+  def.param_type = PF_Param_POPUP;
+  EXPECT_TRUE(sim::SetParamNumber(&def, 3.7));
+  EXPECT_EQ(def.u.pd.value, 3);
+  def = PF_ParamDef{};
+  def.param_type = PF_Param_SLIDER;
+  EXPECT_TRUE(sim::SetParamNumber(&def, -41.0));
+  EXPECT_EQ(def.u.sd.value, -41);
+  def = PF_ParamDef{};
+  def.param_type = PF_Param_FLOAT_SLIDER;
+  EXPECT_TRUE(sim::SetParamNumber(&def, 2.25));
+  EXPECT_EQ(def.u.fs_d.value, 2.25);
+  def = PF_ParamDef{};
+  def.param_type = PF_Param_ANGLE;
+  EXPECT_TRUE(sim::SetParamNumber(&def, 90.5));
+  EXPECT_EQ(def.u.ad.value, 90 * 65536 + 32768);  // 16.16 fixed-point degrees
+  def = PF_ParamDef{};
+  def.param_type = PF_Param_COLOR;
+  EXPECT_FALSE(sim::SetParamNumber(&def, 1.0));
 }
 
 TEST_F(FrameDriverTest, HandlesAreLedgeredAndADoubleDisposeIsReported) {

@@ -2,6 +2,9 @@
 // the path suites, and the utility fill.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/PFSuites.h"
 #include "host/World.h"
 
@@ -89,6 +92,22 @@ TEST_F(PFSuitesTest, MaskVerticesInPixelSpaceWithAbsoluteTangents) {
   EXPECT_EQ(data->PF_PathNumSegments(ref, path, &segments), PF_Err_NONE);
   EXPECT_EQ(segments, 2);  // closed
   EXPECT_EQ(query->PF_CheckinPath(ref, 1, false, path), PF_Err_NONE);
+}
+
+// The log keeps the time of every path check-out and the changed flag of every check-in.
+TEST_F(PFSuitesTest, PathCheckoutTimesAndCheckinFlagsAreLogged) {
+  layer->masks.push_back(std::make_unique<sim::Mask>());
+  layer->masks.back()->outline.Add(0.0, sim::Outline{{AEGP_MaskVertex{1, 2, 0, 0, 0, 0}}, false});
+  const auto* query = Acquire<PF_PathQuerySuite1>(kPFPathQuerySuite, kPFPathQuerySuiteVersion1);
+  PF_PathOutlinePtr path = nullptr;
+  ASSERT_EQ(query->PF_CheckoutPath(ref, 1, 36, 2, 24, &path), PF_Err_NONE);
+  EXPECT_EQ(query->PF_CheckinPath(ref, 1, true, path), PF_Err_NONE);
+  ASSERT_EQ(query->PF_CheckoutPath(ref, 1, -5, 1, 600, &path), PF_Err_NONE);
+  EXPECT_EQ(query->PF_CheckinPath(ref, 1, false, path), PF_Err_NONE);
+  EXPECT_EQ(host.CallDetails("PF_CheckoutPath"), (std::vector<std::string>{"path 1 at 36/2/24", "path 1 at -5/1/600"}));
+  EXPECT_EQ(host.CallDetails("PF_CheckinPath"), (std::vector<std::string>{"path 1 changed 1", "path 1 changed 0"}));
+  EXPECT_EQ(host.CallLog(), (std::vector<std::string>{"AcquireSuite", "PF_CheckoutPath", "PF_CheckinPath",
+                                                      "PF_CheckoutPath", "PF_CheckinPath"}));
 }
 
 TEST_F(PFSuitesTest, FillWholeWorldOrARectangle) {
