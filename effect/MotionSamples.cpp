@@ -6,7 +6,7 @@
 
 #include "effect/PreRender.h"
 #include "paths/Intersections.h"
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 
 MotionBlurInfo ProbeMotionBlur(PF_InData* in_data) {
   MotionBlurInfo info;

@@ -10,8 +10,8 @@
 #include "effect/Handlers.h"
 #include "effect/PreRender.h"
 #include "effect/PreRenderBlock.h"
-#include "paths/CrossLayerHits.h"
-#include "paths/Saturate.h"
+#include "effect/CrossLayerHits.h"
+#include "sdk/Saturate.h"
 
 namespace {
 

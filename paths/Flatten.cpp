@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "paths/PathRecords.h"
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 
 namespace {
 
