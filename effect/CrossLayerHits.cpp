@@ -77,8 +77,8 @@ Affine2 InverseOfEffectLayer(AEGP_SuiteHandler& suites, AEGP_LayerH effectLayer,
   return IsInputInCompSpace(suites, effectLayer) ? kAffine2Identity : Affine2Invert(Affine2FromMatrix4(world));
 }
 
-// Entry v - 2 of the layer's path list for a popup value v >= 2; -1 for "None".
-int PickedEntry(int popupValue) { return popupValue >= 2 ? popupValue - 2 : -1; }
+// The layer's path-list entry a popup value picks; -1 for "None" (and anything below it).
+int PickedEntry(int popupValue) { return popupValue > kPathChoiceNone ? popupValue - kPathChoiceNone - 1 : -1; }
 
 void AddPickedPath(AEGP_SuiteHandler& suites, const LayerSlot& slot, int maskCount, int entry, double sx, double sy,
                    std::vector<FetchedPath>* shapeCache, bool* shapeCacheFilled, std::vector<FetchedPath>* paths) {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "effect/PreRender.h"
+#include "effect/MotionSamples.h"
 #include "paths/Intersections.h"
 #include "sdk/Saturate.h"
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "paths/Flatten.h"
 #include "sdk/HostGuards.h"
 #include "shapes/ContentsWalk.h"
 

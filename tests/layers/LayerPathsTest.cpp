@@ -6,6 +6,7 @@
 
 #include "LayerPathsTestScene.h"
 #include "layers/LayerPaths.h"
+#include "paths/Flatten.h"
 
 namespace layer_test {
 namespace {
