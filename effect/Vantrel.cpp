@@ -2,7 +2,6 @@
 // the handlers of the commands that need no pixels.
 #include <new>
 
-#include "effect/EntryPoints.h"
 #include "effect/ParamsSetup.h"
 #include "effect/RenderCommands.h"
 #include "effect/SmartPreRender.h"
