@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "LayerPathsTestScene.h"
-#include "paths/CrossLayerHits.h"
+#include "layers/LayerPathsTestScene.h"
+#include "effect/CrossLayerHits.h"
 
 namespace layer_test {
 namespace {
