@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "PassSettings.h"
 #include "StageWorlds.h"
 #include "effect/DrawHits.h"
 #include "host/World.h"
@@ -11,28 +12,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-HitPassCtx DotCtx(PF_PixelFormat format, double radius, PF_Pixel color) {
-  HitPassCtx ctx{};
-  ctx.pixelFormat = format;
-  ctx.dotRadius = radius;
-  ctx.dotColor = color;
-  return ctx;
-}
-
-HitPassCtx InstanceCtx(PF_PixelFormat format, const std::vector<PF_LayerDef*>* layers,
-                       const std::vector<double>* scales) {
-  HitPassCtx ctx{};
-  ctx.pixelFormat = format;
-  ctx.instanceLayers = layers;
-  ctx.instanceScales = scales;
-  ctx.useInstances = true;
-  ctx.instanceOrder = kInstanceOrderCycle;
-  ctx.rotationMode = kRotationFixed;
-  ctx.dotRadius = 3.0;  // ignored in instance mode
-  ctx.dotColor = PF_Pixel{255, 255, 255, 255};
-  return ctx;
-}
 
 template <class Pixel>
 const Pixel& At(const sim::OwnedWorld& w, int x, int y) {

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "FrameFixture.h"
 #include "MaskBuilders.h"
-#include "effect/Vantrel.h"
-#include "host/FrameRender.h"
 
 namespace {
 
@@ -19,14 +18,11 @@ constexpr A_long kStep = 2;
 constexpr A_u_long kScale = 24;
 const std::string kAt = " at 36/2/24";
 
-class FrameTimeTest : public ::testing::Test {
+class FrameTimeTest : public FrameFixture {
  protected:
   void SetUp() override {
-    sim::Comp* comp = host.project().AddComp("Comp", 32, 32, 24.0);
-    layer = host.project().AddLayer(comp, "Effect layer");
-    host.effect().layer = layer;
-    ASSERT_EQ(driver.Start(), PF_Err_NONE);
-    sim::PrepareFrameHost(driver);
+    FrameFixture::SetUp();
+    if (HasFatalFailure()) return;
     driver.settings.current_time = kTime;
     driver.settings.time_step = kStep;
     driver.settings.time_scale = kScale;
@@ -34,18 +30,10 @@ class FrameTimeTest : public ::testing::Test {
     driver.settings.height = 32;
     // No "Paths Layer" names a layer, so the frame marks the effect layer's own masks.
     for (int slot = 0; slot < kPathsLayerCount; ++slot) host.effect().layerParams[PathsLayerParam(slot)] = 0;
-    frame.input = input.def();
-    frame.output = output.def();
-    frame.preRenderLayers[0] = sim::PreRenderLayer{true, PF_LRect{0, 0, 32, 32}};
-    frame.request.rect = PF_LRect{0, 0, 32, 32};
     // Two squares crossing at (12, 7) and (7, 12).
     sim::AddMask(layer, SquareOutline(2, 2, 10));
     sim::AddMask(layer, SquareOutline(7, 7, 10));
     host.ClearLog();
-  }
-  void TearDown() override {
-    for (const std::string& p : host.ledger().Problems()) ADD_FAILURE() << p;
-    EXPECT_TRUE(host.OpenSuites().empty());
   }
 
   // "Dot Size" from 0 at 0 s to 12 at 3 s: 6 at the frame's time, radius 6.
@@ -74,13 +62,6 @@ class FrameTimeTest : public ::testing::Test {
     for (const std::string& d : details)
       EXPECT_TRUE(d.size() > kAt.size() && d.compare(d.size() - kAt.size(), kAt.size(), kAt) == 0) << call << ": " << d;
   }
-
-  sim::SimHost host;
-  sim::FrameDriver driver{host, sim::PluginEntryPoints{&PluginDataEntryFunction2, &EffectMain}};
-  sim::Layer* layer = nullptr;
-  sim::OwnedWorld input{PF_PixelFormat_ARGB32, 32, 32};
-  sim::OwnedWorld output{PF_PixelFormat_ARGB32, 32, 32};
-  sim::FrameContext frame;
 };
 
 TEST_F(FrameTimeTest, SmartFrameChecksEverythingOutAtTheFrameTime) {

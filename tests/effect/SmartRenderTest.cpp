@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameFixture.h"
 #include "MaskBuilders.h"
 #include "effect/Vantrel.h"
 #include "host/FrameRender.h"
@@ -29,25 +30,8 @@ std::vector<int> Upto(int last) {
   return out;
 }
 
-class SmartRenderTest : public ::testing::Test {
+class SmartRenderTest : public FrameFixture {
  protected:
-  void SetUp() override {
-    sim::Comp* comp = host.project().AddComp("Comp", 32, 32, 24.0);
-    layer = host.project().AddLayer(comp, "Effect layer");
-    host.effect().layer = layer;
-    ASSERT_EQ(driver.Start(), PF_Err_NONE);
-    sim::PrepareFrameHost(driver);
-    frame.input = input.def();
-    frame.output = output.def();
-    frame.preRenderLayers[0] = sim::PreRenderLayer{true, PF_LRect{0, 0, 32, 32}};
-    frame.request.rect = PF_LRect{0, 0, 32, 32};
-    host.ClearLog();
-  }
-  void TearDown() override {
-    for (const std::string& p : host.ledger().Problems()) ADD_FAILURE() << p;
-    EXPECT_TRUE(host.OpenSuites().empty());
-  }
-
   // Instance slots 1 and 3 ("Layer 2" and "Layer 4") hold worlds.
   void SetSlotsTwoAndFour() {
     frame.instances[1] = instance2.def();
@@ -68,14 +52,8 @@ class SmartRenderTest : public ::testing::Test {
     return out;
   }
 
-  sim::SimHost host;
-  sim::FrameDriver driver{host, sim::PluginEntryPoints{&PluginDataEntryFunction2, &EffectMain}};
-  sim::Layer* layer = nullptr;
-  sim::OwnedWorld input{PF_PixelFormat_ARGB32, 32, 32};
-  sim::OwnedWorld output{PF_PixelFormat_ARGB32, 32, 32};
   sim::OwnedWorld instance2{PF_PixelFormat_ARGB32, 2, 2};
   sim::OwnedWorld instance4{PF_PixelFormat_ARGB32, 2, 2};
-  sim::FrameContext frame;
 };
 
 TEST_F(SmartRenderTest, ChecksOutAndInInOrder) {

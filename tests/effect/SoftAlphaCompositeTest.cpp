@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "PassSettings.h"
 #include "StageWorlds.h"
 #include "effect/Accumulate.h"
 #include "effect/DrawHits.h"
@@ -42,14 +43,6 @@ void ExpectShareT(const Pixel& actual, const Share& expected, const char* what) 
   EXPECT_NEAR(actual.red, expected.r * f, tolerance) << what << " red";
   EXPECT_NEAR(actual.green, expected.g * f, tolerance) << what << " green";
   EXPECT_NEAR(actual.blue, expected.b * f, tolerance) << what << " blue";
-}
-
-HitPassCtx DotCtx(PF_PixelFormat format, double radius, PF_Pixel color) {
-  HitPassCtx ctx{};
-  ctx.pixelFormat = format;
-  ctx.dotRadius = radius;
-  ctx.dotColor = color;
-  return ctx;
 }
 
 template <class Pixel>
@@ -146,13 +139,8 @@ TYPED_TEST(SoftAlphaTest, SoftPictureMixesColourByAlphaAndFadesAtItsEdge) {
     OwnedWorldT<Pixel> world(24, 24);
     std::vector<PF_LayerDef*> layers{image.def()};
     std::vector<double> scales{1.0};
-    HitPassCtx ctx{};
-    ctx.pixelFormat = kFormat;
-    ctx.instanceLayers = &layers;
-    ctx.instanceScales = &scales;
-    ctx.useInstances = true;
     const Hit hit{10.5, 10.5, 0, 0};
-    DrawHitsPass(&world.world, &hit, 1, ctx);
+    DrawHitsPass(&world.world, &hit, 1, InstanceCtx(kFormat, &layers, &scales));
 
     // Pixel 10: weights 1/2 and 1/2. Alpha 1/2 + a1/2; the colour is weighted by each tap's
     // alpha, so red 1/2 / Sa and green (a1/2) / Sa rather than 1/2 each.

@@ -133,31 +133,28 @@ TEST_F(FrameDriverTest, CheckoutGivesAnAnimatedControlAtTheRequestedTime) {
 }
 
 TEST(SetParamNumber, StoresTheNumberAsEachKindOfControlHoldsIt) {
-  PF_ParamDef def{};
-  def.param_type = PF_Param_CHECKBOX;
-  EXPECT_TRUE(sim::SetParamNumber(&def, 0.5));
-  EXPECT_EQ(def.u.bd.value, 1);
-  EXPECT_TRUE(sim::SetParamNumber(&def, 0.0));
-  EXPECT_EQ(def.u.bd.value, 0);
-  def = PF_ParamDef{};
-  def.param_type = PF_Param_POPUP;
-  EXPECT_TRUE(sim::SetParamNumber(&def, 3.7));
-  EXPECT_EQ(def.u.pd.value, 3);
-  def = PF_ParamDef{};
-  def.param_type = PF_Param_SLIDER;
-  EXPECT_TRUE(sim::SetParamNumber(&def, -41.0));
-  EXPECT_EQ(def.u.sd.value, -41);
-  def = PF_ParamDef{};
-  def.param_type = PF_Param_FLOAT_SLIDER;
-  EXPECT_TRUE(sim::SetParamNumber(&def, 2.25));
-  EXPECT_EQ(def.u.fs_d.value, 2.25);
-  def = PF_ParamDef{};
-  def.param_type = PF_Param_ANGLE;
-  EXPECT_TRUE(sim::SetParamNumber(&def, 90.5));
-  EXPECT_EQ(def.u.ad.value, 90 * 65536 + 32768);  // 16.16 fixed-point degrees
-  def = PF_ParamDef{};
-  def.param_type = PF_Param_COLOR;
-  EXPECT_FALSE(sim::SetParamNumber(&def, 1.0));
+  const struct {
+    PF_ParamType type;
+    double value;
+    bool stored;
+    double (*read)(const PF_ParamDef&);
+    double expected;
+  } cases[] = {
+      {PF_Param_CHECKBOX, 0.5, true, [](const PF_ParamDef& d) { return double(d.u.bd.value); }, 1},
+      {PF_Param_CHECKBOX, 0.0, true, [](const PF_ParamDef& d) { return double(d.u.bd.value); }, 0},
+      {PF_Param_POPUP, 3.7, true, [](const PF_ParamDef& d) { return double(d.u.pd.value); }, 3},
+      {PF_Param_SLIDER, -41.0, true, [](const PF_ParamDef& d) { return double(d.u.sd.value); }, -41},
+      {PF_Param_FLOAT_SLIDER, 2.25, true, [](const PF_ParamDef& d) { return d.u.fs_d.value; }, 2.25},
+      // 16.16 fixed-point degrees.
+      {PF_Param_ANGLE, 90.5, true, [](const PF_ParamDef& d) { return double(d.u.ad.value); }, 90 * 65536 + 32768},
+      {PF_Param_COLOR, 1.0, false, [](const PF_ParamDef& d) { return double(d.u.cd.value.red); }, 0},
+  };
+  for (const auto& c : cases) {
+    PF_ParamDef def{};
+    def.param_type = c.type;
+    EXPECT_EQ(sim::SetParamNumber(&def, c.value), c.stored) << c.type << " " << c.value;
+    EXPECT_EQ(c.read(def), c.expected) << c.type << " " << c.value;
+  }
 }
 
 TEST_F(FrameDriverTest, HandlesAreLedgeredAndADoubleDisposeIsReported) {
