@@ -40,11 +40,12 @@ bool LowestSourceVertex(const MergeStartSources& src, const ChainIndex& index, S
   for (size_t p = 0; p < inputs.size(); ++p) {
     const std::vector<MergeKey>& keys = src.vertexKeys[p];
     for (size_t v = 0; v < keys.size(); ++v) {
-      if (index.find(keys[v]) == index.end()) continue;
       const double x = inputs[p].vertices[v].x, y = inputs[p].vertices[v].y;
       const bool better = !found || y - best->y > kMergeStartTie ||
                           (std::fabs(y - best->y) <= kMergeStartTie && best->x - x > kMergeStartTie);
-      if (better) *best = StartVertex{p, x, y, keys[v]};
+      // A vertex that would not replace the best one changes nothing, on the chain or not.
+      if (!better || index.find(keys[v]) == index.end()) continue;
+      *best = StartVertex{p, x, y, keys[v]};
       found = true;
     }
   }
