@@ -19,8 +19,8 @@
 // The true |D| is at least 1e-12 - g·|C|·|E|. For edges with |dx| + |dy| <= 16 this makes
 // |w| <= 8.1e-4·|C|·|E|·(|C| + |E|) <= 8.1e-4·(|C|^3 + |E|^3), so the edges lie closer than
 // that, and a margin of 1e-3·L^3 per edge (L its |dx| + |dy|), never below the 0.01 px slack
-// of the segment prefilter, covers it; a further 1e-4 covers the rounding of the widened box
-// itself at coordinates up to 2^36, where one unit in the last place is 2^-16. Nearly
+// of the segment prefilter, covers it with at least 1.9e-3 px to spare, far more than the
+// rounding of the widened box itself at coordinates up to 2^36 (2^-17). Nearly
 // parallel edges are why the margin grows with length: rounding moves t and s by up to
 // k, which is large when D is near its threshold. Edges outside these bounds (longer, far
 // out, or not finite) are "wide": they skip the grid and are tested against every edge of
@@ -42,7 +42,6 @@ namespace {
 constexpr double kNarrowLength = 16.0;
 constexpr double kNarrowCoord = 68719476736.0;  // 2^36
 constexpr double kMarginPerCube = 1e-3;
-constexpr double kMarginRounding = 1e-4;
 // Above this many edges the tables (about 100 bytes per edge) are not built.
 constexpr size_t kMaxEdges = size_t(1) << 24;
 // The grid has at most this many cells and cell entries per edge; coarser cells keep it so.
@@ -179,7 +178,7 @@ void AddEdges(Search* s, uint32_t segIndex, uint32_t* numbered) {
       s->wideEdges.push_back(static_cast<uint32_t>(s->edges.size()));
     } else {
       const double length = std::fabs(c.x) + std::fabs(c.y);
-      const double margin = std::max(kBoxSlack, kMarginPerCube * length * length * length) + kMarginRounding;
+      const double margin = std::max(kBoxSlack, kMarginPerCube * length * length * length);
       e.loX = std::min(a0.x, a1.x) - margin;
       e.hiX = std::max(a0.x, a1.x) + margin;
       e.loY = std::min(a0.y, a1.y) - margin;
@@ -224,7 +223,7 @@ void BuildGrid(Search* s) {
   const double n = static_cast<double>(narrow);
   g.originX = minX;
   g.originY = minY;
-  double cell = extent / n;
+  double cell = std::max(extent / n, kBoxSlack);
   for (;; cell *= 2) {
     const double nx = std::floor((maxX - minX) / cell) + 1;
     const double ny = std::floor((maxY - minY) / cell) + 1;

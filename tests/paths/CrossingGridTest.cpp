@@ -343,4 +343,26 @@ std::string StyleName(const ::testing::TestParamInfo<Style>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Seeded, CrossingGridScenes, ::testing::ValuesIn(kStyles), StyleName);
 
+// Two zigzags across each other, 600 rows by 600 columns 1.7 px apart: 360,000 crossings
+// between one pair of paths, more than the grid search holds for one chunk.
+TEST(CrossingGrid, ChunkWithMoreCrossingsThanItHoldsGivesThePlainHits) {
+  const int lines = 600;
+  const double spacing = 1.7, extent = spacing * (lines + 1);
+  std::vector<Vec2> rows, columns;
+  for (int i = 0; i < lines; ++i) {
+    const double at = spacing * (i + 0.5);
+    const bool even = i % 2 == 0;
+    rows.push_back(Vec2{even ? 0 : extent, at});
+    rows.push_back(Vec2{even ? extent : 0, at});
+    columns.push_back(Vec2{at, even ? 0 : extent});
+    columns.push_back(Vec2{at, even ? extent : 0});
+  }
+  Scene scene;
+  scene.paths = {Polyline(rows, false), Polyline(columns, true)};
+  std::vector<Hit> want;
+  FindAllIntersectionsPlain(scene.paths, true, &want);
+  ASSERT_EQ(want.size(), size_t(lines) * lines);  // the turns and the closing edge lie outside the others
+  EXPECT_TRUE(Same(GridAll(scene, true), want, 0, false));
+}
+
 }  // namespace
