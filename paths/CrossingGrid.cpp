@@ -280,6 +280,11 @@ bool Build(const std::vector<SearchPath>& paths, bool self, Search* s) {
   s->pathFirstSeg.push_back(static_cast<uint32_t>(s->segments.size()));
   MarkActiveSegments(s);
   s->pathNumbered.assign(paths.size(), 0);
+  size_t activeEdges = 0;
+  for (const SegmentInfo& info : s->segments) {
+    if (info.active) activeEdges += EdgeCount(SegmentOf(*s, info.path, info.seg));
+  }
+  s->edges.reserve(activeEdges);
   for (uint32_t i = 0; i < s->segments.size(); ++i) {
     if (s->segments[i].active) AddEdges(s, i, &s->pathNumbered[s->segments[i].path]);
   }
