@@ -19,6 +19,14 @@ namespace {
 
 double Draw(std::mt19937_64& rng, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
 
+FetchedPath FlattenedClosedPath(const std::vector<PF_PathVertex>& v) {
+  FetchedPath path;
+  path.segments.resize(v.size());
+  for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
+  path.open = 0;
+  return path;
+}
+
 // A closed path through `segments` random vertices within `reach` px of (cx, cy), every
 // vertex with random handles up to reach / 4 px long.
 FetchedPath CurvedPathAround(std::mt19937_64& rng, double cx, double cy, int segments, double reach) {
@@ -29,11 +37,7 @@ FetchedPath CurvedPathAround(std::mt19937_64& rng, double cx, double cy, int seg
     v.push_back(
         PF_PathVertex{x, y, x + Draw(rng, -h, h), y + Draw(rng, -h, h), x + Draw(rng, -h, h), y + Draw(rng, -h, h)});
   }
-  FetchedPath path;
-  path.segments.resize(v.size());
-  for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
-  path.open = 0;
-  return path;
+  return FlattenedClosedPath(v);
 }
 
 // The same around a random centre in a 1920 x 1080 frame.
@@ -160,11 +164,8 @@ std::vector<CrossingScene> MakeScenes() {
       v.push_back(
           PF_PathVertex{x, y, x + 30 * std::sin(a), y - 30 * std::cos(a), x - 30 * std::sin(a), y + 30 * std::cos(a)});
     }
-    CrossingScene s{"star101self", {FetchedPath{}}};
+    CrossingScene s{"star101self", {FlattenedClosedPath(v)}};
     s.self = true;
-    s.paths[0].open = 0;
-    s.paths[0].segments.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &s.paths[0].segments[i]);
     scenes.push_back(s);
   }
   return scenes;

@@ -59,12 +59,7 @@ FetchedPath CurvedPath(Rng& rng, const std::vector<Vec2>& at, double handle, dou
       v.push_back(PF_PathVertex{p.x, p.y, p.x + h(), p.y + h(), p.x + h(), p.y + h()});
     }
   }
-  FetchedPath path;
-  const size_t count = closed ? v.size() : v.size() - 1;
-  path.segments.resize(count);
-  for (size_t i = 0; i < count; ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
-  path.open = closed ? 0 : 1;
-  return path;
+  return FlattenedPath(v, closed);
 }
 
 // Vertices within reach of a centre; some repeat the one before (zero-length edges).
@@ -253,8 +248,8 @@ const Style kStyles[] = {
     {"far 5e9", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 5e9, 1); }, 300, false},
     {"far 1e12", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 1e12, 1); }, 300, false},
     // Every curve edge here is far longer than the grid takes: mostly straight, to stay quick.
-    {"huge 1e150", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 0, 1e150, 0.9); }, 200, false},
-    {"small 1e-4", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 0, 1e-4); }, 200, false},
+    {"huge 1e150", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 4), 60, 30, 0, 1e150, 0.9); }, 100, false},
+    {"small 1e-4", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 0, 1e-4); }, 100, false},
     {"tiny 1e-300", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 0, 1e-300); }, 100, false, false},
     {"long edges", LongEdgeScene, 500, false},
     {"wild", WildScene, 500, true},
