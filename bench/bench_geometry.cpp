@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "paths/Intersections.h"
+#include "paths/Flatten.h"
 #include "paths/PathRecords.h"
 #include "paths/PlainIntersections.h"
 

@@ -35,7 +35,7 @@
 
 #include "paths/EdgeTest.h"
 #include "paths/PlainIntersections.h"
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 
 namespace {
 
