@@ -94,6 +94,7 @@ struct Search {
   std::vector<SegmentInfo> segments;
   std::vector<uint32_t> pathFirstSeg;  // per path, and one past the last
   std::vector<uint32_t> pathNumbered;  // numbered edges per path
+  std::vector<uint32_t> pathEdgeEnd;   // per path, one past its last entry in the edge table
   std::vector<EdgeRecord> edges;       // path, segment and edge order
   std::vector<uint32_t> wideEdges;     // segment after segment
   std::vector<uint32_t> wideSegments;  // segments holding a wide edge, in order
@@ -285,8 +286,11 @@ bool Build(const std::vector<SearchPath>& paths, bool self, Search* s) {
     if (info.active) activeEdges += EdgeCount(SegmentOf(*s, info.path, info.seg));
   }
   s->edges.reserve(activeEdges);
+  s->pathEdgeEnd.assign(paths.size(), 0);
   for (uint32_t i = 0; i < s->segments.size(); ++i) {
-    if (s->segments[i].active) AddEdges(s, i, &s->pathNumbered[s->segments[i].path]);
+    const uint32_t path = s->segments[i].path;
+    if (s->segments[i].active) AddEdges(s, i, &s->pathNumbered[path]);
+    s->pathEdgeEnd[path] = static_cast<uint32_t>(s->edges.size());
   }
   BuildGrid(s);
   s->foundLimit = std::max(kFoundFloor, 4 * s->edges.size());
@@ -316,25 +320,23 @@ void TestPair(Search* s, const EdgeRecord& a, const EdgeRecord& b) {
   s->found.push_back(Found{b.path, a.seg, b.seg, a.index, b.index, h});
 }
 
-// Whether edge table entry j is paired with entry i in the current chunk, i first.
-bool IsPartner(const Search& s, bool selfChunk, uint32_t i, uint32_t j) {
-  const EdgeRecord& a = s.edges[i];
-  const EdgeRecord& b = s.edges[j];
-  return selfChunk ? b.path == a.path && j > i : b.path > a.path;
-}
-
-// Every narrow partner of narrow edge i whose widened box meets i's. A pair sharing several
-// cells is tested only in the cell holding the low corner of the boxes' overlap.
+// Every narrow partner of narrow edge i whose widened box meets i's. The partners form one
+// range of the edge table, which is in path order: the edges of later paths, or in a self
+// chunk the later edges of i's own path; each cell lists its edges in table order, so the
+// range is found by bisection. A pair sharing several cells is tested only in the cell holding
+// the low corner of the boxes' overlap.
 void QueryGrid(Search* s, bool selfChunk, uint32_t i) {
   const Grid& g = s->grid;
   const EdgeRecord& a = s->edges[i];
+  const uint32_t pathEnd = s->pathEdgeEnd[a.path];
+  const uint32_t from = selfChunk ? i + 1 : pathEnd;
+  const uint32_t to = selfChunk ? pathEnd : static_cast<uint32_t>(s->edges.size());
   for (int64_t y = a.cellY0; y <= a.cellY1; ++y) {
     for (int64_t x = a.cellX0; x <= a.cellX1; ++x) {
       const size_t cell = static_cast<size_t>(y * g.nx + x);
-      for (uint32_t k = g.start[cell]; k < g.start[cell + 1]; ++k) {
-        const uint32_t j = g.items[k];
-        if (!IsPartner(*s, selfChunk, i, j)) continue;
-        const EdgeRecord& b = s->edges[j];
+      const uint32_t* end = g.items.data() + g.start[cell + 1];
+      for (const uint32_t* k = std::lower_bound(g.items.data() + g.start[cell], end, from); k != end && *k < to; ++k) {
+        const EdgeRecord& b = s->edges[*k];
         if (b.loX > a.hiX || a.loX > b.hiX || b.loY > a.hiY || a.loY > b.hiY) continue;
         if (std::max(a.cellX0, b.cellX0) != x || std::max(a.cellY0, b.cellY0) != y) continue;
         TestPair(s, a, b);
