@@ -11,9 +11,11 @@
 //
 // Why a pair whose widened boxes do not meet never passes the edge test. The test accepts
 // when the computed t and s lie in [0, 1] and |D| >= 1e-12. Let Q = A0 + t·C and R = B0 + s·E
-// (both on their edges) and w = Q - R. Without rounding w is 0; with it, each cross product
-// carries an error of at most g·|first|·|second| with g = 2^-52 (Cauchy-Schwarz bounds the two
-// products), so w × E = errN_t - t·errD and w × C = errN_s - s·errD. Solving w from these in
+// (both on their edges; the differences C, E and u carry a relative error of 2^-53, which moves
+// the edges by far less than what follows) and w = Q - R. Without rounding w is 0; with it,
+// each cross product carries an error of at most g·|first|·|second| with g about 2^-52
+// (Cauchy-Schwarz bounds the sum of its two products), so w × E = errN_t - t·errD and
+// w × C = errN_s - s·errD. Solving w from these in
 // the basis C, E gives, with k = g·|C|·|E| / |D| and u = B0 - A0 = t·C - s·E - w:
 //   |w| <= k·(2|u| + |C| + |E|) <= 3k·(|C| + |E|) / (1 - 2k).
 // The true |D| is at least 1e-12 - g·|C|·|E|. For edges with |dx| + |dy| <= 16 this makes
@@ -39,6 +41,7 @@
 
 namespace {
 
+// The edges the grid takes and their margin, as derived above.
 constexpr double kNarrowLength = 16.0;
 constexpr double kNarrowCoord = 68719476736.0;  // 2^36
 constexpr double kMarginPerCube = 1e-3;
