@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "paths/Intersections.h"
 #include "paths/Flatten.h"
+#include "paths/Intersections.h"
 #include "paths/PathRecords.h"
 #include "paths/PlainIntersections.h"
 
@@ -193,14 +193,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const size_t cut = name.rfind("/grid");
       if (cut == std::string::npos || cut + 5 != name.size()) continue;
       const auto plain = times_.find(name.substr(0, cut) + "/plain");
-      if (plain != times_.end() && time > 0) std::printf("  %-40s %10.1f x\n", name.substr(0, cut).c_str(), plain->second / time);
+      if (plain != times_.end() && time > 0)
+        std::printf("  %-40s %10.1f x\n", name.substr(0, cut).c_str(), plain->second / time);
     }
     std::printf("\nGrid time per edge at fixed crossing density:\n");
     for (const auto& [name, time] : times_) {
       if (name.find("density/") == std::string::npos || name.rfind("/grid") + 5 != name.size()) continue;
       const auto edges = edges_.find(name);
       if (edges != edges_.end() && edges->second > 0)
-        std::printf("  %-40s %8.0f edges %10.1f ns per edge\n", name.c_str(), edges->second, time * 1e6 / edges->second);
+        std::printf("  %-40s %8.0f edges %10.1f ns per edge\n", name.c_str(), edges->second,
+                    time * 1e6 / edges->second);
     }
   }
 

@@ -107,9 +107,7 @@ struct Search {
   bool overflow = false;
 };
 
-const FlatSegment& SegmentOf(const Search& s, uint32_t path, uint32_t seg) {
-  return (*(*s.paths)[path].segments)[seg];
-}
+const FlatSegment& SegmentOf(const Search& s, uint32_t path, uint32_t seg) { return (*(*s.paths)[path].segments)[seg]; }
 
 bool IsFiniteBox(const FlatSegment& f) {
   return std::isfinite(f.loX) && std::isfinite(f.loY) && std::isfinite(f.hiX) && std::isfinite(f.hiY) &&
@@ -400,7 +398,8 @@ void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
     if (selfChunk) {
       SearchSelfPlain(*paths[path].segments, paths[path].open, index);
     } else {
-      for (size_t b = path + 1; b < paths.size(); ++b) IntersectPathPairPlain(*paths[path].segments, *paths[b].segments, index);
+      for (size_t b = path + 1; b < paths.size(); ++b)
+        IntersectPathPairPlain(*paths[path].segments, *paths[b].segments, index);
     }
     return;
   }
@@ -414,7 +413,8 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   Search s;
   if (!Build(paths, self, &s)) {
     for (size_t a = 0; cross && a < paths.size(); ++a) {
-      for (size_t b = a + 1; b < paths.size(); ++b) IntersectPathPairPlain(*paths[a].segments, *paths[b].segments, index);
+      for (size_t b = a + 1; b < paths.size(); ++b)
+        IntersectPathPairPlain(*paths[a].segments, *paths[b].segments, index);
     }
     for (size_t p = 0; self && p < paths.size(); ++p) SearchSelfPlain(*paths[p].segments, paths[p].open, index);
     return;

@@ -12,8 +12,7 @@ void TestAndRecord(const Vec2& a0, const Vec2& c, const Vec2& b0, const Vec2& e,
 
 }  // namespace
 
-void IntersectPathPairPlain(const std::vector<FlatSegment>& p, const std::vector<FlatSegment>& q,
-                            HitIndex* index) {
+void IntersectPathPairPlain(const std::vector<FlatSegment>& p, const std::vector<FlatSegment>& q, HitIndex* index) {
   for (const FlatSegment& sj : p) {
     if (sj.points.size() < 2) continue;
     for (const FlatSegment& sk : q) {

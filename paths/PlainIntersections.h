@@ -10,8 +10,7 @@
 #include "paths/PathRecords.h"
 
 // Every crossing between the path of segments p (earlier in the list) and that of segments q.
-void IntersectPathPairPlain(const std::vector<FlatSegment>& p, const std::vector<FlatSegment>& q,
-                            HitIndex* index);
+void IntersectPathPairPlain(const std::vector<FlatSegment>& p, const std::vector<FlatSegment>& q, HitIndex* index);
 // The crossings of one path's non-adjacent numbered edges.
 void SearchSelfPlain(const std::vector<FlatSegment>& segments, uint8_t open, HitIndex* index);
 

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cctype>
-#include <string>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
 
 #include "paths/CrossingGrid.h"
 #include "paths/Intersections.h"
@@ -321,7 +321,8 @@ TEST_P(CrossingGridScenes, GiveThePlainHits) {
     for (const FetchedPath& path : scene.paths) {
       std::vector<Hit> want = scene.before;
       FindSelfIntersectionsPlain(path.segments, path.open, &want);
-      ASSERT_TRUE(Same(GridSelf(scene, path), want, scene.before.size(), st.mayHoldNaN)) << "seed " << seed << " (self)";
+      ASSERT_TRUE(Same(GridSelf(scene, path), want, scene.before.size(), st.mayHoldNaN))
+          << "seed " << seed << " (self)";
       selfHits += want.size() - scene.before.size();
     }
   }
