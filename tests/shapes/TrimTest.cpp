@@ -199,10 +199,18 @@ TEST(TrimPaths, CompoundTakesOneLengthAndKeepsCoveredPathsWhole) {
     ExpectAt(out[1].vertices.back(), 100, 50, "piece end");
   }
   // The range [0.6, 0.9] lies in the second path alone: 240..360 of 400 is 140..260 of it.
-  const std::vector<OpPath> out = Trimmed(paths, 60, 90);
+  std::vector<OpPath> out = Trimmed(paths, 60, 90);
   ASSERT_EQ(out.size(), 1u);
   ExpectAt(out[0].vertices.front(), 140, 50, "piece start");
   ExpectAt(out[0].vertices.back(), 260, 50, "piece end");
+  // [0, 0.9]: the first path whole, then 0..260 of the second, a piece that starts at its
+  // start (not a stretch reaching back into the first path).
+  out = Trimmed(paths, 0, 90);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_TRUE(optest::SamePath(out[0], paths[0]));
+  EXPECT_EQ(out[1].closed, 0);
+  ExpectAt(out[1].vertices.front(), 0, 50, "piece start");
+  ExpectAt(out[1].vertices.back(), 260, 50, "piece end");
 }
 
 // Two 100 px paths of scale 1 and 2 weigh 100 and 50; start 0, end 50 covers 75 units.
@@ -227,6 +235,18 @@ TEST(TrimPaths, SequenceWeighsLengthsByScale) {
   ExpectAt(out[0].vertices.front(), 50, 0, "piece start");
   ExpectAt(out[0].vertices.back(), 100, 0, "piece end");
   EXPECT_TRUE(optest::SamePath(out[1], paths[1]));
+}
+
+// A path too short to measure keeps its weight in the total but takes no place in the
+// sequence: 0.009 px at scale 1e-6 weighs 9,000 of 9,200 units, so the two 100 px paths around
+// it lie within the first 2.2 % and a range of 0..50 % covers both whole.
+TEST(TrimPaths, SequenceSkipsUnmeasurablePathsButCountsTheirWeight) {
+  std::vector<OpPath> paths = {Line(0, 0, 100, 0), Line(0, 5, 0.009, 5), Line(0, 10, 100, 10)};
+  paths[1].scale = 1e-6;
+  const std::vector<OpPath> out = Trimmed(paths, 0, 50, 0, true);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_TRUE(optest::SamePath(out[0], paths[0]));
+  EXPECT_TRUE(optest::SamePath(out[1], paths[2]));
 }
 
 TEST(TrimPaths, IndividuallyNeedsTwoPaths) {
