@@ -54,18 +54,17 @@ void ApplyTwistOp(std::vector<OpPath>* paths, double angle, double centerX, doub
   size_t held = CountVertices(*paths);
 
   // The members of a merged compound share one box, so they turn about one centre.
+  // A member without vertices is passed over either way, so no member needs a box of its own.
   Box shared;
-  bool haveShared = false;
   for (OpPath& p : *paths) {
     if (p.compoundMember != 1) continue;
     Densify(&p, &held);
     FoldIntoBox(p, &shared);
-    haveShared = haveShared || !p.vertices.empty();
   }
 
   for (OpPath& p : *paths) {
     Box box;
-    if (haveShared && p.compoundMember == 1) {
+    if (p.compoundMember == 1) {
       box = shared;
     } else {
       Densify(&p, &held);
