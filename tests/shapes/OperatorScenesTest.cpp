@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "PluginModule.h"
 #include "Scene.h"
+#include "SceneRender.h"
 #include "SimHost.h"
 #include "effect/Vantrel.h"
 #include "paths/CrossLayerHits.h"
@@ -182,4 +185,42 @@ TEST_F(OperatorScene, TwistTurnsTheShapeTheEffectSees) {
   EXPECT_NEAR(hits[0].y, 200 - r * std::sin(theta), 0.02);
   EXPECT_NEAR(hits[1].x, 250, 1e-9);
   EXPECT_NEAR(hits[1].y, 200, 1e-9);
+}
+
+// Values that overflow or are not finite in the middle of a shape (scale powers beyond the
+// largest double, |0| to a negative step, a huge twist, a huge trim offset, copies beyond 32
+// bits) reach the effect as infinite or NaN coordinates or not at all; the frame still renders.
+TEST(OperatorSceneRender, BrokenValuesStillRender) {
+  const char* kScene = R"({"comps": [{"name": "Main", "width": 160, "height": 120, "fps": 24, "layers": [
+      {"name": "Plate", "kind": "solid", "color": [0.1, 0.1, 0.1]},
+      {"name": "Odd", "kind": "shape", "contents": [
+        {"type": "group", "items": [{"type": "rect", "size": [20, 20], "position": [40, 60]},
+          {"type": "operator", "matchName": "ADBE Vector Filter - Repeater", "props": {
+            "ADBE Vector Repeater Copies": 30, "ADBE Vector Repeater Transform": {"ADBE Vector Repeater Scale": [1e20, 1e20]}}}]},
+        {"type": "group", "items": [{"type": "ellipse", "size": [30, 30], "position": [80, 60]},
+          {"type": "operator", "matchName": "ADBE Vector Filter - Repeater", "props": {
+            "ADBE Vector Repeater Offset": -1, "ADBE Vector Repeater Transform": {"ADBE Vector Repeater Scale": [0, 100]}}},
+          {"type": "operator", "matchName": "ADBE Vector Filter - Twist", "props": {"ADBE Vector Twist Angle": 1e300}},
+          {"type": "operator", "matchName": "ADBE Vector Filter - Trim", "props": {
+            "ADBE Vector Trim End": 60, "ADBE Vector Trim Offset": -1e300}}]}]},
+      {"name": "Huge", "kind": "shape", "contents": [
+        {"type": "star", "points": 5, "position": [120, 60], "outerRadius": 20, "innerRadius": 8},
+        {"type": "operator", "matchName": "ADBE Vector Filter - Repeater", "props": {"ADBE Vector Repeater Copies": 1e15}}]},
+      {"name": "Line", "kind": "shape", "contents": [{"type": "path", "closed": false, "vertices": [[0, 60], [160, 60]]}]}]}],
+    "effect": {"comp": "Main", "layer": "Plate",
+               "params": {"paths": [{"layer": "Odd"}, {"layer": "Huge"}, {"layer": "Line"}], "dotSize": 4}},
+    "render": {"time": 0, "depth": 8}})";
+  const std::string path = testing::TempDir() + "broken-operator-values.json";
+  std::ofstream(path) << kScene;
+  sim::SceneFrame frame;
+  std::string error;
+  ASSERT_TRUE(sim::RenderSceneFile(path, sim::DefaultPluginPath(), &frame, nullptr, &error)) << error;
+  EXPECT_EQ(frame.err, PF_Err_NONE);
+  EXPECT_EQ(frame.image.width, 160);
+  EXPECT_EQ(frame.image.height, 120);
+  // The unscaled first copy of the square still crosses the line (at x = 30 and 50): marks
+  // are drawn over the transparent frame.
+  size_t marked = 0;
+  for (size_t i = 0; i < frame.image.argb.size(); i += 4) marked += frame.image.argb[i] > 0.5;
+  EXPECT_GT(marked, 0u);
 }
