@@ -42,9 +42,15 @@ DensePath Densify(const OpPath& source, TrimWork* work) {
   return d;
 }
 
-// The piece between two arc lengths, as a fresh open path; empty when too short.
+// The piece between two arc lengths, as a fresh open path; empty when too short. Room for
+// the samples in between and the two ends is made at once rather than by regrowing.
 OpPath Piece(const DensePath& d, double from, double to) {
   OpPath piece;
+  if (to - from >= 0.01) {
+    const auto first = std::upper_bound(d.table.begin(), d.table.end(), from);
+    const auto last = std::lower_bound(first, d.table.end(), to);
+    piece.vertices.reserve(static_cast<size_t>(last - first) + 2);
+  }
   ExtractArcRange(d.path, d.table, from, to, &piece);
   return piece;
 }
@@ -59,17 +65,15 @@ void Keep(OpPath&& path, std::vector<OpPath>* out, TrimWork* work) {
 void TrimOnePath(const DensePath& d, bool closed, const std::vector<TrimRange>& ranges, std::vector<OpPath>* out,
                  TrimWork* work) {
   const double L = d.length;
-  if (d.path.vertices.size() < 2 || L < 0.01) return;
+  if (L < 0.01) return;
   if (ranges.size() == 1) {
     Keep(Piece(d, ranges[0].from * L, ranges[0].to * L), out, work);
   } else if (closed) {
     // The range runs through vertex 0: the piece up to the end and the piece from the start
     // join into one open path, vertex 0 appearing once.
-    const OpPath tail = Piece(d, ranges[0].from * L, L);
+    OpPath joined = Piece(d, ranges[0].from * L, L);
     const OpPath head = Piece(d, 0.0, ranges[1].to * L);
-    OpPath joined;
-    joined.vertices = tail.vertices;
-    const std::ptrdiff_t skip = !tail.vertices.empty() && !head.vertices.empty() ? 1 : 0;
+    const std::ptrdiff_t skip = !joined.vertices.empty() && !head.vertices.empty() ? 1 : 0;
     joined.vertices.insert(joined.vertices.end(), head.vertices.begin() + skip, head.vertices.end());
     Keep(std::move(joined), out, work);
   } else {

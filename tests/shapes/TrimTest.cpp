@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "OperatorTestPaths.h"
@@ -318,4 +319,12 @@ TEST(TrimPaths, ExtremeOffsetsStayOnThePath) {
       EXPECT_NEAR(length, 100.0, 1e-6);
     }
   }
+}
+
+// What the trim builds (dense copies alive and kept pieces) counts against the work budget.
+TEST(TrimPaths, KeptPiecesStayWithinTheBudget) {
+  // 1,000 segments of 600 px: 256,001 samples per path.
+  OpPath zigzag;
+  for (int i = 0; i <= 1000; ++i) zigzag.vertices.push_back(Sharp(i % 2 ? 600 : 0, i));
+  EXPECT_THROW(Trimmed({zigzag, zigzag, zigzag, zigzag}, 0, 99.98), std::length_error);
 }
