@@ -43,10 +43,11 @@ DensePath Densify(const OpPath& source, TrimWork* work) {
 }
 
 // The piece between two arc lengths, as a fresh open path; empty when too short. Room for
-// the samples in between and the two ends is made at once rather than by regrowing.
+// the samples in between and the two ends is made at once rather than by regrowing; a finite
+// total length means that the table rises throughout and can be searched.
 OpPath Piece(const DensePath& d, double from, double to) {
   OpPath piece;
-  if (to - from >= 0.01) {
+  if (to - from >= 0.01 && std::isfinite(d.length)) {
     const auto first = std::upper_bound(d.table.begin(), d.table.end(), from);
     const auto last = std::lower_bound(first, d.table.end(), to);
     piece.vertices.reserve(static_cast<size_t>(last - first) + 2);
