@@ -328,3 +328,22 @@ TEST(TrimPaths, KeptPiecesStayWithinTheBudget) {
   for (int i = 0; i <= 1000; ++i) zigzag.vertices.push_back(Sharp(i % 2 ? 600 : 0, i));
   EXPECT_THROW(Trimmed({zigzag, zigzag, zigzag, zigzag}, 0, 99.98), std::length_error);
 }
+
+// Infinite and NaN coordinates (an earlier operator overflowed) flow through without a read
+// outside the length table; the sound path beside them is trimmed as usual.
+TEST(TrimPaths, PathsWithBrokenVerticesComplete) {
+  const std::vector<OpPath> paths = {PathOf({Sharp(0, 0), Sharp(kInf, 0), Sharp(5, 5)}, 1),
+                                     PathOf({Sharp(0, 0), Sharp(kNaN, 3), Sharp(5, 5)}, 1),
+                                     PathOf({Sharp(-kInf, 0), Sharp(kInf, 0)}, 0), Square(0, 0, 25)};
+  for (bool individually : {false, true}) {
+    for (double offset : {0.0, 270.0}) {
+      const std::vector<OpPath> out = Trimmed(paths, 0, 50, offset, individually);
+      if (individually) continue;
+      ASSERT_FALSE(out.empty());
+      EXPECT_NEAR(PolylineLength(out.back()), 50.0, 1e-9);
+    }
+  }
+  std::vector<OpPath> compound = paths;
+  for (OpPath& p : compound) p.compoundMember = 1;
+  Trimmed(compound, 0, 50, 270);
+}
