@@ -3,11 +3,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "shapes/OpPath.h"
 
 namespace optest {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
 
 inline PF_PathVertex Sharp(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
 
@@ -24,6 +28,14 @@ inline OpPath Line(double x0, double y0, double x1, double y1) { return PathOf({
 // A closed axis-aligned square of sharp corners, clockwise on screen from its top-left corner.
 inline OpPath Square(double x, double y, double side) {
   return PathOf({Sharp(x, y), Sharp(x + side, y), Sharp(x + side, y + side), Sharp(x, y + side)}, 1);
+}
+
+// A closed circle of radius r about the origin: four vertices with handles, the first at the top.
+inline OpPath Circle(double r) {
+  const double k = r * 0.5522847498;
+  return PathOf({PF_PathVertex{0, -r, -k, -r, k, -r}, PF_PathVertex{r, 0, r, -k, r, k},
+                 PF_PathVertex{0, r, k, r, -k, r}, PF_PathVertex{-r, 0, -r, k, -r, -k}},
+                1);
 }
 
 inline bool IsSharp(const PF_PathVertex& v) {

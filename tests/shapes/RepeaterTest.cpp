@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -10,15 +9,14 @@
 #include "shapes/Operators.h"
 #include "shapes/WorkBudget.h"
 
+using optest::kInf;
+using optest::kNaN;
 using optest::Line;
 using optest::PathOf;
 using optest::SameList;
 using optest::Sharp;
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 struct Repeat {
   double copies = 3, offset = 0;

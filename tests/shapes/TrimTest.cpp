@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -9,6 +8,8 @@
 #include "shapes/Operators.h"
 
 using optest::IsSharp;
+using optest::kInf;
+using optest::kNaN;
 using optest::Line;
 using optest::PathOf;
 using optest::PolylineLength;
@@ -17,9 +18,6 @@ using optest::Sharp;
 using optest::Square;
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::vector<OpPath> Trimmed(std::vector<OpPath> paths, double start, double end, double offset = 0.0,
                             bool individually = false) {
@@ -148,10 +146,7 @@ TEST(TrimPaths, OffsetsAWholeTurnApartAgree) {
 
 TEST(TrimPaths, PerPathPiecesAreFreshOpenPolylines) {
   // A curved closed path (a circle of radius 50) with every field set.
-  const double k = 50.0 * 0.5522847498;
-  OpPath circle = PathOf({PF_PathVertex{0, -50, -k, -50, k, -50}, PF_PathVertex{50, 0, 50, -k, 50, k},
-                          PF_PathVertex{0, 50, k, 50, -k, 50}, PF_PathVertex{-50, 0, -50, k, -50, -k}},
-                         1);
+  OpPath circle = optest::Circle(50);
   circle.scale = 3.0;
   circle.compoundMember = 1;  // alone, a compound member is trimmed for itself
   circle.excludePending = 1;  // alone, a pending exclude stays pending until it is cut

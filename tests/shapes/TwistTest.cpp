@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -10,6 +9,8 @@
 #include "shapes/PathSampling.h"
 
 using optest::IsSharp;
+using optest::kInf;
+using optest::kNaN;
 using optest::Line;
 using optest::PathOf;
 using optest::SameList;
@@ -17,9 +18,6 @@ using optest::Sharp;
 using optest::Square;
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::vector<OpPath> Twisted(std::vector<OpPath> paths, double angle, double cx = 0, double cy = 0) {
   ApplyTwistOp(&paths, angle, cx, cy);
@@ -139,10 +137,7 @@ TEST(Twist, CompoundMembersShareOneBox) {
 }
 
 TEST(Twist, OutputIsSharpAndKeepsEveryOtherField) {
-  const double k = 30 * 0.5522847498;
-  OpPath circle = PathOf({PF_PathVertex{0, -30, -k, -30, k, -30}, PF_PathVertex{30, 0, 30, -k, 30, k},
-                          PF_PathVertex{0, 30, k, 30, -k, 30}, PF_PathVertex{-30, 0, -30, k, -30, -k}},
-                         1);
+  OpPath circle = optest::Circle(30);
   circle.scale = 0.25;
   circle.excludePending = 1;  // a pending exclude is not resolved here
   circle.compoundMember = 1;
