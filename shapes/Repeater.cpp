@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 #include "shapes/Operators.h"
 #include "shapes/WorkBudget.h"
 

@@ -15,7 +15,7 @@
 #include "SceneRender.h"
 #include "SimHost.h"
 #include "effect/Vantrel.h"
-#include "paths/CrossLayerHits.h"
+#include "effect/CrossLayerHits.h"
 
 namespace {
 
