@@ -266,6 +266,7 @@ TEST(TrimPaths, PendingExcludeIsResolvedFirst) {
   }
   std::vector<OpPath> resolved = marked;
   ResolveExcludePieces(&resolved);
+  ASSERT_FALSE(SameList(resolved, marked)) << "the overlapping squares are cut";
   struct Case {
     double start, end, offset;
   };
