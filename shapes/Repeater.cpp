@@ -2,6 +2,7 @@
 // transform (shift, rotation and scale about an anchor), the paths of each copy together.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "sdk/Saturate.h"

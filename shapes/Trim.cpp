@@ -25,19 +25,18 @@ struct DensePath {
 // checked against the work budget as they come, without recounting every list.
 struct TrimWork {
   size_t held = 0;
-
-  void Hold(size_t more) {
-    CheckShapeVertexBudget({}, more, held);
-    held += more;
-  }
-  void Release(size_t fewer) { held -= fewer; }
 };
+
+void Hold(TrimWork* work, size_t more) {
+  CheckShapeVertexBudget({}, more, work->held);
+  work->held += more;
+}
 
 DensePath Densify(const OpPath& source, TrimWork* work) {
   DensePath d;
   d.path = source;
   DensifyOpPath(&d.path, 2.0);
-  work->Hold(d.path.vertices.size());
+  Hold(work, d.path.vertices.size());
   if (d.path.vertices.size() >= 2) d.length = CumulativeArcLengths(d.path, &d.table);
   return d;
 }
@@ -58,7 +57,7 @@ OpPath Piece(const DensePath& d, double from, double to) {
 
 void Keep(OpPath&& path, std::vector<OpPath>* out, TrimWork* work) {
   if (path.vertices.size() < 2) return;
-  work->Hold(path.vertices.size());
+  Hold(work, path.vertices.size());
   out->push_back(std::move(path));
 }
 
@@ -88,7 +87,7 @@ void TrimEachPath(const std::vector<OpPath>& paths, const std::vector<TrimRange>
   for (const OpPath& source : paths) {
     const DensePath d = Densify(source, work);
     TrimOnePath(d, source.closed != 0, ranges, out, work);
-    work->Release(d.path.vertices.size());
+    work->held -= d.path.vertices.size();  // the dense copy goes
   }
 }
 
