@@ -142,17 +142,26 @@ TEST(RoundCorners, OpenEndPointsAreNeverRounded) {
 TEST(RoundCorners, DensifiedSquareLosesTheSamplesInsideTheCut) {
   struct Case {
     double radius;
+    double cut;
     double firstKept;  // the first sample after the cut along each side
     size_t vertices;   // 4 × kept samples per side + 8 cut points
   };
-  // radius 10 ends exactly on the sample at 10, which is not inside the cut and stays.
-  const Case cases[] = {{9, 10, 4 * 41 + 8}, {10, 10, 4 * 41 + 8}, {11, 12, 4 * 39 + 8}};
+  const Case cases[] = {
+      {9, 9, 10, 4 * 41 + 8},
+      // Ends exactly on the sample at 10, which is not inside the cut and stays.
+      {10, 10, 10, 4 * 41 + 8},
+      // A hair beyond that sample still ends on it: the cut never leaves its edge.
+      {10 + 5e-10, 10, 10, 4 * 41 + 8},
+      {11, 11, 12, 4 * 39 + 8},
+      // Beyond half the side: the reach over all 50 edges of a side halves to 50.
+      {60, 50, 50, 4 * 1 + 8},
+  };
   for (const Case& c : cases) {
     const OpPath out = Rounded(Densified(Square(0, 0, 100, 100)), c.radius);
     ASSERT_EQ(out.vertices.size(), c.vertices) << c.radius;
     // Corner 0 comes first, then the top side's kept samples, then corner 1.
     ExpectVertices(PathOf({out.vertices.begin(), out.vertices.begin() + 3}, 0),
-                   {Rounded({0, 0}, {0, 100}, {100, 0}, c.radius)[0], Rounded({0, 0}, {0, 100}, {100, 0}, c.radius)[1],
+                   {Rounded({0, 0}, {0, 100}, {100, 0}, c.cut)[0], Rounded({0, 0}, {0, 100}, {100, 0}, c.cut)[1],
                     SharpAt(c.firstKept, 0)},
                    1e-12, "corner 0");
     const size_t kept = (c.vertices - 8) / 4;
@@ -161,7 +170,7 @@ TEST(RoundCorners, DensifiedSquareLosesTheSamplesInsideTheCut) {
       EXPECT_EQ(out.vertices[2 + k].y, 0.0);
     }
     ExpectVertices(PathOf({out.vertices[2 + kept], out.vertices[3 + kept]}, 0),
-                   Rounded({100, 0}, {0, 0}, {100, 100}, c.radius), 1e-12, "corner 1");
+                   Rounded({100, 0}, {0, 0}, {100, 100}, c.cut), 1e-12, "corner 1");
   }
 }
 
