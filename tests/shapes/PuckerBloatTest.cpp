@@ -168,3 +168,23 @@ TEST(PuckerBloat, ExcludeIsResolvedWhateverTheAmount) {
   for (double amount : {0.0, 0.09, std::nan("")})
     ExpectExcludeResolvedFirst([amount](std::vector<OpPath>* p) { ApplyPuckerBloatOp(p, amount); });
 }
+
+// A span is straight while no sample lies 0.75 px or more from its chord: a shallow arc of
+// samples from (0, 0) to (100, 0) peaking at 0.7 px collapses into its end points, one
+// peaking at 0.8 px keeps its samples.
+TEST(PuckerBloat, StraightnessIsMeasuredFromTheChordInPixels) {
+  struct Case {
+    double peak;
+    size_t vertices;
+  };
+  for (const Case& c : {Case{0.7, 2}, Case{0.8, 51}}) {
+    std::vector<PF_PathVertex> v;
+    for (int x = 0; x <= 100; x += 2) v.push_back(Sharp(x, c.peak * x * (100 - x) / 2500.0));
+    const OpPath arc = PathOf(v, 0);
+    std::vector<SampleKind> kinds;
+    ClassifyPathSamples(arc, &kinds);
+    ASSERT_EQ(std::count(kinds.begin(), kinds.end(), SampleKind::Sample), 49);
+    const OpPath out = Puckered(arc, 20);
+    EXPECT_EQ(out.vertices.size(), c.vertices) << c.peak;
+  }
+}
