@@ -65,6 +65,60 @@ TEST(ZigZag, OpenStraightPathSharpAndSmooth) {
   }
 }
 
+// An open path's vertices take the default handles (a share of their segments' lengths
+// along the path) even where they have handles of their own; without ridges hf is 1/2.
+TEST(ZigZag, OpenPathIgnoresItsOwnHandles) {
+  const OpPath line = PathOf({Smooth(0, 0, 0, 0, 40, 0), Smooth(100, 0, 60, 0, 100, 0)}, 0);
+  ExpectVertices(ZigZagged(line, 10, 0, true), {{{0, 10}, {0, 10}, {50, 10}}, {{100, -10}, {50, -10}, {100, -10}}},
+                 1e-12, "own handles");
+
+  // A corner (100, 0) between sides of 100 and 50 px: its handles take half of each side,
+  // along the direction from its previous to its next vertex, (2, 1)/√5; it lies on the
+  // second side (σ = −1), 10 px off that direction. Both forms agree.
+  const double dx = 2 / std::sqrt(5.0), dy = 1 / std::sqrt(5.0);
+  const Point c{100 + 10 * dy, -10 * dx};
+  for (const Form& f : kForms) {
+    const OpPath out = ZigZagged(InForm(PathOf({Sharp(0, 0), Sharp(100, 0), Sharp(100, 50)}, 0), f), 10, 0, true);
+    ASSERT_EQ(out.vertices.size(), 3u) << f.name;
+    ExpectVertices(PathOf({out.vertices[1]}, 0), {{c, {c.x - 50 * dx, c.y - 50 * dy}, {c.x + 25 * dx, c.y + 25 * dy}}},
+                   1e-9, f.name);
+  }
+}
+
+// Handle lengths of ridge points and end points follow the length of a curved segment
+// (its arc) in the Bezier form, and the chord between the anchors in the dense form. A
+// quarter circle of radius 50 is π·25 ≈ 78.54 px long, its chord 70.71 px; a half circle
+// between (−50, 0) and (50, 0) has the chord 100.
+TEST(ZigZag, HandleLengthsOfCurvedSegmentsAndRuns) {
+  const double h = 50 * 0.5522847498307936;
+  const OpPath quarter = PathOf({Smooth(50, 0, 50, 0, 50, h), Smooth(0, 50, h, 50, 0, 50)}, 0);
+  const OpPath out = ZigZagged(quarter, 10, 1, true);
+  ASSERT_EQ(out.vertices.size(), 3u);
+  const double quarterOfArc = M_PI * 25 / 4;  // hf = 1/4 of the arc
+  for (size_t i = 0; i < 3; ++i) {
+    const PF_PathVertex& v = out.vertices[i];
+    if (i > 0) {
+      EXPECT_NEAR(std::hypot(v.tan_in_x - v.x, v.tan_in_y - v.y), quarterOfArc, 0.01) << i;
+    }
+    if (i < 2) {
+      EXPECT_NEAR(std::hypot(v.tan_out_x - v.x, v.tan_out_y - v.y), quarterOfArc, 0.01) << i;
+    }
+  }
+
+  const OpPath half = Densified(PathOf({Smooth(-50, 0, -50, 0, -50, -66.67), Smooth(50, 0, 50, -66.67, 50, 0)}, 0));
+  const OpPath dense = ZigZagged(half, 10, 1, true);
+  ASSERT_EQ(dense.vertices.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const PF_PathVertex& v = dense.vertices[i];
+    if (i > 0) {
+      EXPECT_NEAR(std::hypot(v.tan_in_x - v.x, v.tan_in_y - v.y), 25, 1e-9) << i;
+    }
+    if (i < 2) {
+      EXPECT_NEAR(std::hypot(v.tan_out_x - v.x, v.tan_out_y - v.y), 25, 1e-9) << i;
+    }
+  }
+}
+
 // The amplitude is the size times the path's scale (never below 1e-6 of it); a negative
 // size mirrors; a size below 0.01 or not finite does nothing.
 TEST(ZigZag, SizeScaleAndThresholds) {
@@ -185,6 +239,13 @@ TEST(ZigZag, DenseRunsBetweenAnchors) {
   ExpectPositions(ZigZagged(PathOf(v, 0), 10, 1, false), {{0, 10}, {50, -10}, {100, 10}, {150, -10}, {200, 10}},
                   1e-9, "two anchors on one spot");
 
+  // A ridge that falls exactly on a sample takes the direction of the edge ending there:
+  // here (2, 0.1)/a with a = √4.01, pushed 10 px to the second side.
+  const double a = std::sqrt(4.01);
+  ExpectPositions(ZigZagged(PathOf({Sharp(0, 0), Sharp(2, 0.1), Sharp(4, 0)}, 0), 10, 1, false),
+                  {{-1 / a, 20 / a}, {2 + 1 / a, 0.1 - 20 / a}, {4 + 1 / a, 20 / a}},
+                  1e-9, "ridge on a sample");
+
   // Samples only: fewer than 2 anchors, the path stays.
   const OpPath ring = Densified(SmoothCircle(0, 0, 50));
   EXPECT_TRUE(SamePath(ZigZagged(ring, 10, 3, true), ring));
@@ -210,8 +271,10 @@ TEST(ZigZag, HugeRidgeCountsHitTheBudget) {
       EXPECT_TRUE(SameList(list, before));
     }
   }
-  // Just under the budget: a line of 2 vertices takes cnt + 2 points.
+  // A line of 2 vertices takes cnt + 2 points while its own 2 are still held: the budget is
+  // just reached with cnt = budget − 4 and exceeded with one more.
   std::vector<OpPath> list = {Line()};
+  EXPECT_THROW(ApplyZigZagOp(&list, 10, static_cast<double>(kShapeVertexBudget - 3), false), std::length_error);
   ApplyZigZagOp(&list, 10, static_cast<double>(kShapeVertexBudget - 4), false);
   EXPECT_EQ(list[0].vertices.size(), kShapeVertexBudget - 2);
 }
@@ -239,7 +302,8 @@ TEST(CubicTangentAt, ChordAroundTheParameter) {
       // At t = 0 the chord runs from B(0) to B(0.01) = (0.001495, 0.149995).
       {"curve start", {0, 0}, {0, 5}, {5, 10}, {10, 10}, 0, {0.001495 / 0.15000245, 0.149995 / 0.15000245}},
       {"one spot", {3, 3}, {3, 3}, {3, 3}, {3, 3}, 0.5, {1, 0}},
-      {"too short to tell", {0, 0}, {0, 0}, {0.002, 0}, {0.002, 0}, 0.5, {1, 0}},
+      // A chord of 0.02 × 0.002 = 4e-5 px, below 1e-4: the direction falls back to x.
+      {"too short to tell", {0, 0}, {0, 0}, {0, 0.002}, {0, 0.002}, 0.5, {1, 0}},
   };
   for (const Case& c : cases) {
     const Vec2 d = CubicTangentAt(c.p0, c.p1, c.p2, c.p3, c.t);
