@@ -25,14 +25,14 @@ struct CornerScratch {
   std::vector<PF_PathVertex> out;
 };
 
-// The polyline length from vertex j through the samples in direction step (−1 or +1) up to
-// the first vertex that is not a sample. Stops at j itself on a ring of samples.
+// The polyline length from corner j through the samples in direction step (−1 or +1) up to
+// the first vertex that is not a sample: at the latest j itself, on a ring of samples.
 double Reach(const std::vector<PF_PathVertex>& v, const std::vector<SampleKind>& kinds, size_t j, int step) {
   const size_t n = v.size();
   const size_t delta = step < 0 ? n - 1 : 1;
   size_t cur = (j + delta) % n;
   double length = Distance(PositionOf(v[j]), PositionOf(v[cur]));
-  while (kinds[cur] == SampleKind::Sample && cur != j) {
+  while (kinds[cur] == SampleKind::Sample) {
     const size_t next = (cur + delta) % n;
     length += Distance(PositionOf(v[cur]), PositionOf(v[next]));
     cur = next;
@@ -42,7 +42,8 @@ double Reach(const std::vector<PF_PathVertex>& v, const std::vector<SampleKind>&
 
 // Walks from corner j in direction step until the cut distance d is reached on an edge,
 // marking the samples passed as consumed, and returns the cut point on that edge. The walk
-// never passes a vertex that is not a sample, nor j itself, so it ends on any input.
+// never passes a vertex that is not a sample (j itself is a corner), so it ends on any
+// input, also where d or the distances are not numbers.
 Vec2 CutPoint(const std::vector<PF_PathVertex>& v, const std::vector<SampleKind>& kinds, size_t j, int step,
               double d, std::vector<uint8_t>* consumed) {
   const size_t n = v.size();
@@ -52,7 +53,7 @@ Vec2 CutPoint(const std::vector<PF_PathVertex>& v, const std::vector<SampleKind>
   for (;;) {
     const size_t next = (cur + delta) % n;
     const double e = Distance(PositionOf(v[cur]), PositionOf(v[next]));
-    if (acc + e >= d - 1e-9 || kinds[next] != SampleKind::Sample || next == j) {
+    if (acc + e >= d - 1e-9 || kinds[next] != SampleKind::Sample) {
       const double t = e > 1e-12 ? std::clamp((d - acc) / e, 0.0, 1.0) : 0.0;
       return Lerp(PositionOf(v[cur]), PositionOf(v[next]), t);
     }
