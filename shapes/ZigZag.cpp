@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
 #include "shapes/VertexGeometry.h"

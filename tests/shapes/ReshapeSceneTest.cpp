@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "paths/CrossLayerHits.h"
-#include "paths/LayerPathsTestScene.h"
+#include "effect/CrossLayerHits.h"
+#include "layers/LayerPathsTestScene.h"
 
 namespace {
 
