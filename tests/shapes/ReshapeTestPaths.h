@@ -118,13 +118,13 @@ inline std::vector<OpPath> PendingExclude() {
 }
 
 // Every operator resolves a pending exclude before it looks at its own arguments, so even
-// an argument that changes nothing leaves the resolved list. While the resolution itself is
-// not built (it leaves the marks), there is nothing to observe.
+// an argument that changes nothing leaves the resolved list.
 template <class Apply>
 void ExpectExcludeResolvedFirst(Apply apply) {
   std::vector<OpPath> resolved = PendingExclude();
   ResolveExcludePieces(&resolved);
-  if (!resolved.empty() && resolved[0].excludePending) GTEST_SKIP() << "exclude resolution leaves the marks: nothing to observe";
+  ASSERT_EQ(resolved.size(), 2u);
+  ASSERT_EQ(resolved[0].excludePending, 0);
   std::vector<OpPath> paths = PendingExclude();
   apply(&paths);
   EXPECT_TRUE(SameList(paths, resolved));
