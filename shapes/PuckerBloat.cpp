@@ -53,7 +53,7 @@ bool SpanIsStraight(const std::vector<PF_PathVertex>& v, size_t a, size_t b) {
   const Vec2 pa = PositionOf(v[a]);
   const Vec2 chord = Sub(PositionOf(v[b]), pa);
   const double h = std::hypot(chord.x, chord.y);
-  const Vec2 u = h > 1e-9 ? Scaled(chord, 1.0 / h) : chord;
+  const Vec2 u = h > 1e-9 ? Vec2{chord.x / h, chord.y / h} : chord;
   for (size_t q = (a + 1) % n; q != b; q = (q + 1) % n) {
     const double dev = std::fabs((v[q].x - pa.x) * u.y - (v[q].y - pa.y) * u.x);
     if (!(dev < kStraightSpanDeviation)) return false;

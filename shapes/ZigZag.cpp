@@ -139,15 +139,14 @@ void ZigZagBezierPath(const OpPath& path, double amp, int64_t cnt, bool smooth, 
     const Vec2 prev = PositionOf(v[(i + n - 1) % n]);
     const bool firstOfOpen = !closed && i == 0;
 
-    Vec2 d = TangentOf(seg, 0.0);
-    if (!firstOfOpen) {
-      const Vec2 delta = Sub(next, prev);
-      const double len = std::hypot(delta.x, delta.y);
-      if (len >= 1e-4) d = Vec2{delta.x / len, delta.y / len};
-    }
-    double lenOut = cnt > 0 ? (*lengths)[i] : Distance(p, next);
-    double lenIn = cnt > 0 ? (*lengths)[(i + segments - 1) % segments] : Distance(prev, p);
-    if (firstOfOpen) lenIn = 0.0;
+    // The anchor runs along the chord of its neighbours, or along its own segment where that
+    // chord vanishes and at the start of an open path.
+    const Vec2 across = Sub(next, prev);
+    const double acrossLength = std::hypot(across.x, across.y);
+    const Vec2 d = !firstOfOpen && acrossLength >= 1e-4 ? Vec2{across.x / acrossLength, across.y / acrossLength}
+                                                         : TangentOf(seg, 0.0);
+    const double lenOut = cnt > 0 ? (*lengths)[i] : Distance(p, next);
+    const double lenIn = firstOfOpen ? 0.0 : cnt > 0 ? (*lengths)[(i + segments - 1) % segments] : Distance(prev, p);
 
     const Vec2 pd = w.Displaced(p, d);
     Vec2 in = Sub(pd, Scaled(d, lenIn * hf));
@@ -247,8 +246,8 @@ void ZigZagPolylinePath(const OpPath& path, double amp, int64_t cnt, bool smooth
       if (u == b) break;
     }
     const double length = s->cum.back();
-    // A run of no length emits nothing, not even its anchor.
-    if (s->pts.size() < 2 || length < 1e-6) continue;
+    // A run of no length emits nothing, not even its anchor. (pts always ends with b.)
+    if (length < 1e-6) continue;
 
     const double chord = Distance(pa, pb);
     const Vec2 firstEdge = UnitOr1(s->pts[0], s->pts[1], 1e-9, false);
