@@ -9,6 +9,7 @@
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
 #include "shapes/VertexGeometry.h"
+#include "shapes/WorkBudget.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ Vec2 CutPoint(const std::vector<PF_PathVertex>& v, const std::vector<SampleKind>
 }
 
 // Rounds the corners of one path; every cut point is taken from the vertices as they were.
-void RoundPathCorners(OpPath* path, double radius, CornerScratch* s) {
+// held counts the vertices of the whole list, and follows the path's new count.
+void RoundPathCorners(OpPath* path, double radius, CornerScratch* s, size_t* held) {
   const std::vector<PF_PathVertex>& v = path->vertices;
   const size_t n = v.size();
   if (n < 3) return;
@@ -83,7 +85,16 @@ void RoundPathCorners(OpPath* path, double radius, CornerScratch* s) {
     s->cutAfter[j] = CutPoint(v, s->kinds, j, +1, dFwd, &s->consumed);
   }
 
+  // Each corner becomes two vertices: the list may grow, so the budget is checked first.
+  size_t size = n;
+  for (size_t i = 0; i < n; ++i) {
+    if (s->kinds[i] == SampleKind::Corner) ++size;
+    if (s->kinds[i] == SampleKind::Sample && s->consumed[i]) --size;
+  }
+  CheckShapeVertexBudget({}, size, *held);
+
   s->out.clear();
+  s->out.reserve(size);
   for (size_t i = 0; i < n; ++i) {
     if (s->kinds[i] == SampleKind::Corner) {
       const Vec2 p = PositionOf(v[i]);
@@ -95,7 +106,9 @@ void RoundPathCorners(OpPath* path, double radius, CornerScratch* s) {
       s->out.push_back(v[i]);
     }
   }
-  if (s->out.size() >= 2) path->vertices.swap(s->out);
+  if (s->out.size() < 2) return;
+  *held = *held - n + s->out.size();
+  path->vertices.swap(s->out);
 }
 
 }  // namespace
@@ -105,5 +118,6 @@ void ApplyRoundCornersOp(std::vector<OpPath>* paths, double radius) {
   // A radius that is not finite leaves the paths as they are.
   if (!std::isfinite(radius) || radius <= 0.01) return;
   CornerScratch scratch;
-  for (OpPath& path : *paths) RoundPathCorners(&path, radius, &scratch);
+  size_t held = CountVertices(*paths);
+  for (OpPath& path : *paths) RoundPathCorners(&path, radius, &scratch, &held);
 }

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "ReshapeTestPaths.h"
+#include "shapes/WorkBudget.h"
 
 using namespace reshape_test;
 
@@ -231,4 +233,24 @@ TEST(RoundCorners, EveryPathOfTheList) {
   std::vector<OpPath> none;
   ApplyRoundCornersOp(&none, 10);
   EXPECT_TRUE(none.empty());
+}
+
+// Every corner becomes two vertices, so rounding may double a list: the vertex budget is
+// checked, counting the list and the new path together, before a path is rebuilt.
+TEST(RoundCorners, GrowthIsCheckedAgainstTheVertexBudget) {
+  // An open saw-tooth whose inner vertices are all corners: n vertices become 2n − 2.
+  auto saw = [](size_t n) {
+    std::vector<PF_PathVertex> v;
+    for (size_t i = 0; i < n; ++i) v.push_back(Sharp(10.0 * static_cast<double>(i), i % 2 ? 10.0 : 0.0));
+    return PathOf(v, 0);
+  };
+  const size_t fits = (kShapeVertexBudget + 2) / 3;  // n + (2n − 2) ≤ budget
+  std::vector<OpPath> list = {saw(fits)};
+  ApplyRoundCornersOp(&list, 2);
+  EXPECT_EQ(list[0].vertices.size(), 2 * fits - 2);
+
+  list = {saw(fits + 1)};
+  const std::vector<OpPath> before = list;
+  EXPECT_THROW(ApplyRoundCornersOp(&list, 2), std::length_error);
+  EXPECT_TRUE(SameList(list, before));
 }
