@@ -11,6 +11,7 @@
 #include "shapes/ContentsWalk.h"
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
+#include "shapes/WorkBudget.h"
 
 namespace {
 
@@ -168,5 +169,82 @@ void BM_TwistCompound(benchmark::State& state) {
 BENCHMARK(BM_TwistCompound)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// --- Round Corners, Pucker & Bloat, Zig Zag ---------------------------------------------------
+// Each operator on 100 paths: densified star outlines of about 1,000 samples each, or Bezier
+// stars of 20 points (40 vertices, the inner ones smooth). Every iteration copies the list
+// and applies the operator, each timed apart: "vs_copy" is the operator's time over the
+// copy's (the ratio to judge by: a linear operator stays a small multiple of copying its
+// input), "ns_per_vertex" the operator's time per input vertex.
+namespace reshape_bench {
+
+// A star of `points` points about (cx, cy), radii 300 and 150; inner vertices get handles
+// of length `handle` across their radius when it is above 0.
+OpPath StarPath(int points, double cx, double cy, double handle) {
+  OpPath p;
+  p.closed = 1;
+  for (int i = 0; i < 2 * points; ++i) {
+    const double a = M_PI * i / points, c = std::cos(a), s = std::sin(a);
+    const double r = i % 2 == 0 ? 300.0 : 150.0;
+    const double x = cx + r * c, y = cy + r * s;
+    const double h = i % 2 == 0 ? 0.0 : handle;
+    p.vertices.push_back(PF_PathVertex{x, y, x + h * s, y - h * c, x - h * s, y + h * c});
+  }
+  return p;
+}
+
+std::vector<OpPath> StarList(bool densified) {
+  std::vector<OpPath> list;
+  for (int i = 0; i < 100; ++i) {
+    OpPath p = densified ? StarPath(5, 7.0 * i, 3.0 * i, 0.0) : StarPath(20, 7.0 * i, 3.0 * i, 20.0);
+    if (densified) DensifyOpPath(&p, 2.0);
+    list.push_back(std::move(p));
+  }
+  return list;
+}
+
+enum class Reshape { RoundCorners, PuckerBloat, ZigZag };
+
+void ApplyReshape(Reshape op, std::vector<OpPath>* list) {
+  switch (op) {
+    case Reshape::RoundCorners: ApplyRoundCornersOp(list, 12.0); break;
+    case Reshape::PuckerBloat: ApplyPuckerBloatOp(list, 40.0); break;
+    case Reshape::ZigZag: ApplyZigZagOp(list, 6.0, 10.0, true); break;
+  }
+}
+
+void BM_Reshape(benchmark::State& state, Reshape op, bool densified) {
+  using Clock = std::chrono::steady_clock;
+  const std::vector<OpPath> source = StarList(densified);
+  const size_t vertices = CountVertices(source);
+  double copySeconds = 0.0, opSeconds = 0.0;
+  size_t out = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    std::vector<OpPath> list = source;
+    benchmark::DoNotOptimize(list.data());
+    const Clock::time_point t1 = Clock::now();
+    ApplyReshape(op, &list);
+    benchmark::DoNotOptimize(list.data());
+    const Clock::time_point t2 = Clock::now();
+    copySeconds += std::chrono::duration<double>(t1 - t0).count();
+    opSeconds += std::chrono::duration<double>(t2 - t1).count();
+    out = CountVertices(list);
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["in_vertices"] = static_cast<double>(vertices);
+  state.counters["out_vertices"] = static_cast<double>(out);
+  state.counters["ns_per_vertex"] = opSeconds / iterations / static_cast<double>(vertices) * 1e9;
+  state.counters["vs_copy"] = opSeconds / copySeconds;
+}
+
+BENCHMARK_CAPTURE(BM_Reshape, RoundCorners/dense, Reshape::RoundCorners, true);
+BENCHMARK_CAPTURE(BM_Reshape, RoundCorners/stars, Reshape::RoundCorners, false);
+BENCHMARK_CAPTURE(BM_Reshape, PuckerBloat/dense, Reshape::PuckerBloat, true);
+BENCHMARK_CAPTURE(BM_Reshape, PuckerBloat/stars, Reshape::PuckerBloat, false);
+BENCHMARK_CAPTURE(BM_Reshape, ZigZag/dense, Reshape::ZigZag, true);
+BENCHMARK_CAPTURE(BM_Reshape, ZigZag/stars, Reshape::ZigZag, false);
+
+}  // namespace reshape_bench
 
 BENCHMARK_MAIN();
