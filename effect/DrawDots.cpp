@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
+#include <vector>
 
 #include "effect/CompositeOver.h"
 
@@ -147,22 +149,22 @@ void FillSolidT(Pixel* run, int64_t n, const DotPassT<Pixel>& dot) {
       }
     }
   } else {
-    std::fill(run, run + n, dot.solid);
+    for (int64_t i = 0; i < n; ++i) std::memcpy(&run[i], &dot.solid, sizeof(Pixel));
   }
 }
 
-// A column in lo..hi near a guessed real position (a guess that is not a number gives hi).
-int64_t ColumnNear(double guess, int64_t lo, int64_t hi) {
-  if (!(guess <= static_cast<double>(hi))) return hi;
-  if (!(guess >= static_cast<double>(lo))) return lo;
-  return static_cast<int64_t>(guess);
+// A column in lo..hi near a real position (a position that is not a number gives hi).
+int64_t ColumnNear(double x, int64_t lo, int64_t hi) {
+  if (!(x <= static_cast<double>(hi))) return hi;
+  if (!(x >= static_cast<double>(lo))) return lo;
+  return static_cast<int64_t>(x);
 }
 
 // The first column of lo..hi inside the dot, when inside(hi) holds and inside is false then
-// true across lo..hi; starts at a guess that is usually right or one off.
+// true across lo..hi. The walk starts at start: the same edge one row up, a pixel or two off.
 template <class Inside>
-int64_t FirstInside(int64_t lo, int64_t hi, double guess, Inside inside) {
-  int64_t x = ColumnNear(guess, lo, hi);
+int64_t FirstInside(int64_t lo, int64_t hi, int64_t start, Inside inside) {
+  int64_t x = std::clamp(start, lo, hi);
   if (inside(x)) {
     while (x > lo && inside(x - 1)) --x;
   } else {
@@ -175,8 +177,8 @@ int64_t FirstInside(int64_t lo, int64_t hi, double guess, Inside inside) {
 // The last column of lo..hi inside the dot, when inside(lo) holds and inside is true then
 // false across lo..hi.
 template <class Inside>
-int64_t LastInside(int64_t lo, int64_t hi, double guess, Inside inside) {
-  int64_t x = ColumnNear(guess, lo, hi);
+int64_t LastInside(int64_t lo, int64_t hi, int64_t start, Inside inside) {
+  int64_t x = std::clamp(start, lo, hi);
   if (inside(x)) {
     while (x < hi && inside(x + 1)) ++x;
   } else {
@@ -186,47 +188,107 @@ int64_t LastInside(int64_t lo, int64_t hi, double guess, Inside inside) {
   return x;
 }
 
+// Blends the rim pixels from..to of a row whose pixel rowStart is at row[0].
+template <class Pixel, class SquareAt>
+void BlendRimRunT(Pixel* row, int64_t rowStart, int64_t from, int64_t to, SquareAt squareAt,
+                  const DotPassT<Pixel>& dot) {
+  for (int64_t px = from; px <= to; ++px) BlendRimT(&row[px - rowStart], CoverageAt(dot.reach, squareAt(px)), dot);
+}
+
+// The rows of one dot; columnSquare(px) is dx² of column px. Column m holds the pixel centre
+// nearest the dot's centre: |dx| is at most 0.5 there and at least 0.5 in its neighbours,
+// and grows away from it on both sides.
+template <class Pixel, class ColumnSquare>
+void DrawDotRowsT(const FrameWindow& target, const PixelBox& box, int64_t m, double centreY,
+                  const DotPassT<Pixel>& dot, ColumnSquare columnSquare) {
+  const int64_t x0 = box.left;
+  const int64_t x1 = box.right - 1;
+  int64_t lo = m, hi = m, solidFrom = m, solidTo = m;
+  for (int64_t py = box.top; py < box.bottom; ++py) {
+    const double dy = py + 0.5 - centreY;
+    const double dy2 = dy * dy;
+    if (!(dy2 <= dot.outerSq)) continue;
+    auto squareAt = [&](int64_t px) { return columnSquare(px) + dy2; };
+    auto touched = [&](int64_t px) { return squareAt(px) <= dot.outerSq; };
+    auto covered = [&](int64_t px) { return squareAt(px) <= dot.innerSq; };
+    if (!touched(m)) continue;
+    lo = FirstInside(x0, m, lo, touched);
+    hi = LastInside(m, x1, hi, touched);
+    Pixel* row = WindowPixelT<Pixel>(target, lo, py);
+    if (!covered(m)) {
+      BlendRimRunT(row, lo, lo, hi, squareAt, dot);
+      continue;
+    }
+    solidFrom = FirstInside(lo, m, solidFrom, covered);
+    solidTo = LastInside(m, hi, solidTo, covered);
+    BlendRimRunT(row, lo, lo, solidFrom - 1, squareAt, dot);
+    FillSolidT(row + (solidFrom - lo), solidTo - solidFrom + 1, dot);
+    BlendRimRunT(row, lo, solidTo + 1, hi, squareAt, dot);
+  }
+}
+
+// Boxes up to this wide get their columns' dx² worked out once per dot.
+constexpr int64_t kTabledColumns = 64;
+
 template <class Pixel>
 void DrawDotT(const FrameWindow& target, const Hit& p, double radius, const DotPassT<Pixel>& dot) {
   PixelBox box;
   if (!DotBox(p, radius, target.box, &box)) return;
-  const int64_t x0 = box.left;
-  const int64_t x1 = box.right - 1;
-  // The centre is finite here (the box would be empty otherwise). Column m holds the pixel
-  // centre nearest it: |dx| is at most 0.5 there and at least 0.5 in its neighbours.
-  const int64_t m = ColumnNear(std::floor(p.x), x0, x1);
-  for (int64_t py = box.top; py < box.bottom; ++py) {
-    const double dy = py + 0.5 - p.y;
-    const double dy2 = dy * dy;
-    if (!(dy2 <= dot.outerSq)) continue;
-    auto squareAt = [&](int64_t px) {
-      const double dx = px + 0.5 - p.x;
-      return dx * dx + dy2;
-    };
-    auto inDot = [&](int64_t px) { return squareAt(px) <= dot.outerSq; };
-    if (!inDot(m)) continue;
-    const double half = std::sqrt(dot.outerSq - dy2);
-    const int64_t lo = FirstInside(x0, m, std::ceil(p.x - 0.5 - half), inDot);
-    const int64_t hi = LastInside(m, x1, std::floor(p.x - 0.5 + half), inDot);
-    Pixel* row = WindowPixelT<Pixel>(target, lo, py);
+  // The centre is finite here: the box would be empty otherwise.
+  const int64_t m = ColumnNear(std::floor(p.x), box.left, box.right - 1);
+  auto dxSquare = [&](int64_t px) {
+    const double dx = px + 0.5 - p.x;
+    return dx * dx;
+  };
+  if (BoxWidth(box) > kTabledColumns) {
+    DrawDotRowsT(target, box, m, p.y, dot, dxSquare);
+    return;
+  }
+  double squares[kTabledColumns];
+  for (int64_t px = box.left; px < box.right; ++px) squares[px - box.left] = dxSquare(px);
+  DrawDotRowsT(target, box, m, p.y, dot, [&](int64_t px) { return squares[px - box.left]; });
+}
 
-    // The rim from the left up to the first fully covered pixel ...
-    int64_t px = lo;
-    for (; px <= hi; ++px) {
-      const double s = squareAt(px);
-      if (s <= dot.innerSq) break;
-      BlendRimT(&row[px - lo], CoverageAt(dot.reach, s), dot);
+// Dots spread over a large frame touch a new cache line, often a new page, in every row
+// they cover. Drawn band after band (each band the dots touching it, clipped to it, in their
+// order) the frame is walked once. A pixel lies in one band and sees the dots that cover it
+// in the same order as before, so it ends with the same bits.
+constexpr size_t kFewDots = 64;
+constexpr int64_t kBandBytes = int64_t{256} << 10;
+
+template <class Pixel>
+int64_t BandRowsT(const FrameWindow& target) {
+  const int64_t rowBytes = std::max<int64_t>(1, BoxWidth(target.box) * static_cast<int64_t>(sizeof(Pixel)));
+  return std::max<int64_t>(16, kBandBytes / rowBytes);
+}
+
+template <class Pixel>
+void DrawDotsByBandsT(const FrameWindow& target, const Hit* hits, size_t count, double radius,
+                      const DotPassT<Pixel>& dot, int64_t bandRows) {
+  const int64_t top = target.box.top;
+  const size_t bands = static_cast<size_t>((BoxHeight(target.box) + bandRows - 1) / bandRows);
+  // Counting sort of (band, dot) pairs: starts[b] .. starts[b + 1] holds band b's dots in order.
+  std::vector<uint32_t> starts(bands + 1, 0);
+  auto forEachBand = [&](auto visit) {
+    PixelBox box;
+    for (size_t i = 0; i < count; ++i) {
+      if (!DotBox(hits[i], radius, target.box, &box)) continue;
+      const size_t last = static_cast<size_t>((box.bottom - 1 - top) / bandRows);
+      for (size_t b = static_cast<size_t>((box.top - top) / bandRows); b <= last; ++b) visit(b, i);
     }
-    if (px > hi) continue;
-    // ... and from the right down to the last one; between them every pixel is covered.
-    const int64_t solidFrom = px;
-    int64_t solidTo = hi;
-    for (; solidTo > solidFrom; --solidTo) {
-      const double s = squareAt(solidTo);
-      if (s <= dot.innerSq) break;
-      BlendRimT(&row[solidTo - lo], CoverageAt(dot.reach, s), dot);
-    }
-    FillSolidT(row + (solidFrom - lo), solidTo - solidFrom + 1, dot);
+  };
+  forEachBand([&](size_t b, size_t) { ++starts[b + 1]; });
+  for (size_t b = 0; b < bands; ++b) starts[b + 1] += starts[b];
+  std::vector<uint32_t> order(starts[bands]);
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  forEachBand([&](size_t b, size_t i) { order[next[b]++] = static_cast<uint32_t>(i); });
+
+  for (size_t b = 0; b < bands; ++b) {
+    FrameWindow band = target;
+    band.box.top = top + static_cast<int64_t>(b) * bandRows;
+    band.box.bottom = std::min(target.box.bottom, band.box.top + bandRows);
+    band.data = WindowPixelT<Pixel>(target, target.box.left, band.box.top);
+    for (uint32_t k = starts[b]; k < starts[b + 1]; ++k) DrawDotT(band, hits[order[k]], radius, dot);
   }
 }
 
@@ -246,6 +308,15 @@ template <class Pixel>
 void DrawDotsT(const FrameWindow& target, const Hit* hits, size_t count, double radius, const PF_Pixel& color) {
   if (!(radius > 0.0) || count == 0) return;
   const DotPassT<Pixel> dot = PrepareDotPassT<Pixel>(radius, color);
+  const int64_t bandRows = BandRowsT<Pixel>(target);
+  if (count >= kFewDots && count <= UINT32_MAX && BoxHeight(target.box) > 2 * bandRows) {
+    try {
+      DrawDotsByBandsT(target, hits, count, radius, dot, bandRows);
+      return;
+    } catch (const std::bad_alloc&) {
+      // Without room for the band lists the dots are drawn as they come, to the same pixels.
+    }
+  }
   for (size_t i = 0; i < count; ++i) DrawDotT(target, hits[i], radius, dot);
 }
 
