@@ -1,5 +1,6 @@
 // Full frame render at HD and UHD in each pixel format: clearing, the input copy, dots and
-// instance stamps, each beside a plain memset plus memcpy of the same frame. The ratio of
+// instance stamps, and dots over the input copy, each beside a plain memset plus memcpy of the
+// same frame. The ratio of
 // each case to that baseline is printed after the table.
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,7 @@ struct FormatCase {
 const FormatCase kFormats[] = {
     {PF_PixelFormat_ARGB32, "8bit"}, {PF_PixelFormat_ARGB64, "16bit"}, {PF_PixelFormat_ARGB128, "float"}};
 
-enum class Scene { Clear, Composite, Dots100, Dots10000, Instances100 };
+enum class Scene { Clear, Composite, Dots100, Dots10000, Instances100, CompositeDots1000, CompositeDots10000 };
 
 struct BlockDeleter {
   void operator()(PreRenderHits* b) const { DeletePreRenderHits(b); }
@@ -67,7 +68,8 @@ void BM_Frame(benchmark::State& state, PF_PixelFormat format, FrameSize size, Sc
   records[kParamInstanceScale].u.fs_d.value = 100.0;
   records[kParamInstanceOrder].u.pd.value = kInstanceOrderCycle;
   records[kParamRotationMode].u.pd.value = kRotationRandom;
-  records[kParamCompositeOnOriginal].u.bd.value = scene == Scene::Composite;
+  records[kParamCompositeOnOriginal].u.bd.value =
+      scene == Scene::Composite || scene == Scene::CompositeDots1000 || scene == Scene::CompositeDots10000;
   records[kParamDotSize].u.fs_d.value = 5.0;
   records[kParamDotColor].u.cd.value = PF_Pixel{255, 255, 64, 0};
 
@@ -82,7 +84,10 @@ void BM_Frame(benchmark::State& state, PF_PixelFormat format, FrameSize size, Sc
   PF_LayerDef* instances[kInstanceLayerCount] = {};
   if (scene == Scene::Instances100) instances[0] = stamp.def();
 
-  const int hits = scene == Scene::Dots100 || scene == Scene::Instances100 ? 100 : scene == Scene::Dots10000 ? 10000 : 0;
+  int hits = 0;
+  if (scene == Scene::Dots100 || scene == Scene::Instances100) hits = 100;
+  if (scene == Scene::CompositeDots1000) hits = 1000;
+  if (scene == Scene::Dots10000 || scene == Scene::CompositeDots10000) hits = 10000;
   auto block = MakeBlock(hits, size.width, size.height);
 
   for (auto _ : state) {
@@ -142,7 +147,9 @@ int main(int argc, char** argv) {
                                                   {Scene::Composite, "composite"},
                                                   {Scene::Dots100, "dots100"},
                                                   {Scene::Dots10000, "dots10000"},
-                                                  {Scene::Instances100, "instances100"}};
+                                                  {Scene::Instances100, "instances100"},
+                                                  {Scene::CompositeDots1000, "composite+dots1000"},
+                                                  {Scene::CompositeDots10000, "composite+dots10000"}};
   for (const FrameSize& size : kSizes) {
     for (const FormatCase& f : kFormats) {
       const std::string prefix = std::string("Frame/") + f.name + "/" + size.name + "/";

@@ -108,32 +108,10 @@ bool ColoursFiniteT(const Pixel& p) {
   }
 }
 
-// Coverage a in (0, 1) over pixel d: the over rule, with two shortcuts that give its bits.
+// The over rule itself, for the pixels no shortcut serves; kept out of line, away from the
+// row loop.
 template <class Pixel>
-void BlendRimT(Pixel* d, double a, const DotPassT<Pixel>& dot) {
-  using Traits = PixelTraits<Pixel>;
-  if (d->alpha == 0 && ColoursFiniteT(*d)) {
-    // Over nothing the rule gives alpha a and colour (a·S)/a, which is S to within two
-    // roundings (a >= 2^-54, so a·S never leaves the normal range): 8- and 16-bit stores
-    // round that back to the integer S, and float's store lands on S, a single-precision value.
-    d->alpha = Traits::Store(a * Traits::kFullScale);
-    d->red = dot.solid.red;
-    d->green = dot.solid.green;
-    d->blue = dot.solid.blue;
-    return;
-  }
-  if (d->alpha == Traits::kFullScale) {
-    // Over an opaque pixel da is exactly 1; where outA comes out as exactly 1 the divisions
-    // by it change nothing and are left out.
-    const double keep = 1.0 - a;
-    if (keep + a == 1.0) {
-      d->red = Traits::Store(a * dot.color.red + keep * d->red);
-      d->green = Traits::Store(a * dot.color.green + keep * d->green);
-      d->blue = Traits::Store(a * dot.color.blue + keep * d->blue);
-      d->alpha = dot.solid.alpha;
-      return;
-    }
-  }
+[[gnu::noinline]] void BlendOverT(Pixel* d, double a, const DotPassT<Pixel>& dot) {
   CompositeOverT(d, a, dot.color.red, dot.color.green, dot.color.blue);
 }
 
@@ -188,11 +166,45 @@ int64_t LastInside(int64_t lo, int64_t hi, int64_t start, Inside inside) {
   return x;
 }
 
-// Blends the rim pixels from..to of a row whose pixel rowStart is at row[0].
+// Blends the pixels lo..hi of a row, whose pixel lo is at row[0], except the fully covered
+// ones solidFrom..solidTo: coverage a in (0, 1), the over rule with two shortcuts that give
+// its bits.
 template <class Pixel, class SquareAt>
-void BlendRimRunT(Pixel* row, int64_t rowStart, int64_t from, int64_t to, SquareAt squareAt,
-                  const DotPassT<Pixel>& dot) {
-  for (int64_t px = from; px <= to; ++px) BlendRimT(&row[px - rowStart], CoverageAt(dot.reach, squareAt(px)), dot);
+void BlendRimT(Pixel* row, int64_t lo, int64_t hi, int64_t solidFrom, int64_t solidTo, SquareAt squareAt,
+               const DotPassT<Pixel>& dot) {
+  using Traits = PixelTraits<Pixel>;
+  for (int64_t px = lo; px <= hi; ++px) {
+    if (px == solidFrom) {
+      px = solidTo;
+      continue;
+    }
+    const double a = CoverageAt(dot.reach, squareAt(px));
+    Pixel* d = &row[px - lo];
+    if (d->alpha == 0 && ColoursFiniteT(*d)) {
+      // Over nothing the rule gives alpha a and colour (a·S)/a, which is S to within two
+      // roundings (a >= 2^-54, so a·S never leaves the normal range): 8- and 16-bit stores
+      // round that back to the integer S, and float's store lands on S, a single-precision
+      // value.
+      d->alpha = Traits::Store(a * Traits::kFullScale);
+      d->red = dot.solid.red;
+      d->green = dot.solid.green;
+      d->blue = dot.solid.blue;
+      continue;
+    }
+    if (d->alpha == Traits::kFullScale) {
+      // Over an opaque pixel da is exactly 1; where outA comes out as exactly 1 the divisions
+      // by it change nothing and are left out.
+      const double keep = 1.0 - a;
+      if (keep + a == 1.0) {
+        d->red = Traits::Store(a * dot.color.red + keep * d->red);
+        d->green = Traits::Store(a * dot.color.green + keep * d->green);
+        d->blue = Traits::Store(a * dot.color.blue + keep * d->blue);
+        d->alpha = dot.solid.alpha;
+        continue;
+      }
+    }
+    BlendOverT(d, a, dot);
+  }
 }
 
 // The rows of one dot; columnSquare(px) is dx² of column px. Column m holds the pixel centre
@@ -215,15 +227,14 @@ void DrawDotRowsT(const FrameWindow& target, const PixelBox& box, int64_t m, dou
     lo = FirstInside(x0, m, lo, touched);
     hi = LastInside(m, x1, hi, touched);
     Pixel* row = WindowPixelT<Pixel>(target, lo, py);
-    if (!covered(m)) {
-      BlendRimRunT(row, lo, lo, hi, squareAt, dot);
-      continue;
+    if (covered(m)) {
+      solidFrom = FirstInside(lo, m, solidFrom, covered);
+      solidTo = LastInside(m, hi, solidTo, covered);
+      FillSolidT(row + (solidFrom - lo), solidTo - solidFrom + 1, dot);
+      BlendRimT(row, lo, hi, solidFrom, solidTo, squareAt, dot);
+    } else {
+      BlendRimT(row, lo, hi, hi + 1, hi, squareAt, dot);
     }
-    solidFrom = FirstInside(lo, m, solidFrom, covered);
-    solidTo = LastInside(m, hi, solidTo, covered);
-    BlendRimRunT(row, lo, lo, solidFrom - 1, squareAt, dot);
-    FillSolidT(row + (solidFrom - lo), solidTo - solidFrom + 1, dot);
-    BlendRimRunT(row, lo, solidTo + 1, hi, squareAt, dot);
   }
 }
 
