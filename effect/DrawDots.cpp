@@ -108,13 +108,6 @@ bool ColoursFiniteT(const Pixel& p) {
   }
 }
 
-// The over rule itself, for the pixels no shortcut serves; kept out of line, away from the
-// row loop.
-template <class Pixel>
-[[gnu::noinline]] void BlendOverT(Pixel* d, double a, const DotPassT<Pixel>& dot) {
-  CompositeOverT(d, a, dot.color.red, dot.color.green, dot.color.blue);
-}
-
 template <class Pixel>
 void FillSolidT(Pixel* run, int64_t n, const DotPassT<Pixel>& dot) {
   if constexpr (std::is_same_v<Pixel, PF_PixelFloat>) {
@@ -182,9 +175,11 @@ void BlendRimT(Pixel* row, int64_t lo, int64_t hi, int64_t solidFrom, int64_t so
     Pixel* d = &row[px - lo];
     if (d->alpha == 0 && ColoursFiniteT(*d)) {
       // Over nothing the rule gives alpha a and colour (a·S)/a, which is S to within two
-      // roundings (a >= 2^-54, so a·S never leaves the normal range): 8- and 16-bit stores
-      // round that back to the integer S, and float's store lands on S, a single-precision
-      // value.
+      // roundings: 8- and 16-bit stores round that back to the integer S, and float's store
+      // lands on S, a single-precision value. That bound needs a·S clear of the subnormal
+      // range, and it is: a coverage is r + 0.5 (at least 0.5) less a distance, so it is
+      // either a quarter or more, or an exact difference of doubles of 0.25 or more, and then a
+      // multiple of 2^-54.
       d->alpha = Traits::Store(a * Traits::kFullScale);
       d->red = dot.solid.red;
       d->green = dot.solid.green;
@@ -203,7 +198,7 @@ void BlendRimT(Pixel* row, int64_t lo, int64_t hi, int64_t solidFrom, int64_t so
         continue;
       }
     }
-    BlendOverT(d, a, dot);
+    CompositeOverT(d, a, dot.color.red, dot.color.green, dot.color.blue);
   }
 }
 
