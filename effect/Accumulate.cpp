@@ -7,7 +7,7 @@
 #include <new>
 
 #include "effect/BufferSize.h"
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 
 // The marks of a frame usually cover a small part of it, so the samples are drawn into a
 // window of the frame that holds the union of their marks' boxes, and only that window is

@@ -1,7 +1,7 @@
 // The straight-alpha over rule that every mark is composited with.
 #pragma once
 
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 
 // Source alpha a in (0, 1] with colour s (channels in stored units) over pixel d.
 template <class Pixel>

@@ -5,6 +5,7 @@
 
 #include "effect/CompositeOver.h"
 #include "effect/DrawDots.h"
+#include "sdk/PixelFormat.h"
 
 namespace {
 
