@@ -199,7 +199,7 @@ TEST(AccumulateWindowRender, GrownOutputMatchesThePlainAverage) {
     sim::OwnedWorld input(format, 30, 20);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 30; ++x) input.SetRaw(x, y, (x + y) % 4 ? full : full * 0.5, full * x / 30.0, full * 0.5, full * y / 20.0);
-    sim::OwnedWorld output(format, 50, 36, sim::WorldLayout{5});
+    sim::OwnedWorld output(format, 50, 36, sim::WorldLayout{8});
     const std::vector<Hit> hits = {Hit{-9.0, -7.0, 0, 0}, Hit{40.5, 28.0, 0, 0}, Hit{-6.0, 10.0, 0, 0},
                                    Hit{41.9, -8.0, 0, 0}, Hit{14.0, 9.5, 0, 0},  Hit{16.5, 9.5, 0, 0}};
     BlockPtr block = RenderRig::Block(hits);

@@ -7,7 +7,7 @@
 namespace {
 
 std::unique_ptr<sim::OwnedWorld> Opaque(PF_PixelFormat format, int w, int h) {
-  auto world = std::make_unique<sim::OwnedWorld>(format, w, h, sim::WorldLayout{3});
+  auto world = std::make_unique<sim::OwnedWorld>(format, w, h, sim::WorldLayout{4});
   const double f = FullScaleOf(format) / 255.0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) world->SetRaw(x, y, 255 * f, (20 + x) * f, (30 + y) * f, 9 * f);
@@ -34,7 +34,7 @@ TEST_P(RenderClearTest, PixelsOutsideTheCopyAreTransparentAndPaddingIsKept) {
     RenderRig rig;
     rig.records[kParamCompositeOnOriginal].u.bd.value = 1;
     auto input = Opaque(format, c.inputWidth, c.inputHeight);
-    sim::OwnedWorld out(format, 12, 10, sim::WorldLayout{3});  // three bytes of padding
+    sim::OwnedWorld out(format, 12, 10, sim::WorldLayout{4});  // four bytes of padding
     Scribble(&out);
     BlockPtr block = RenderRig::Block({});
     block->originOffset.x = c.ox;
@@ -50,7 +50,7 @@ TEST_P(RenderClearTest, PixelsOutsideTheCopyAreTransparentAndPaddingIsKept) {
       }
       const size_t rowBytes = 12 * BytesPerPixelOf(format);
       const auto* row = static_cast<const unsigned char*>(out.PixelAddress(0, y));
-      for (size_t b = rowBytes; b < rowBytes + 3; ++b)
+      for (size_t b = rowBytes; b < rowBytes + 4; ++b)
         ASSERT_EQ(row[b], 0xC7) << "padding of row " << y;
     }
     // 8- and 16-bit outputs are cleared by the host, in one call whatever the copy covers.
