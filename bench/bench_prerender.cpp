@@ -8,11 +8,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "CaseTimes.h"
 #include "FrameDriver.h"
 #include "FrameRender.h"
 #include "PluginModule.h"
@@ -129,14 +129,8 @@ BENCHMARK(BM_FirstFrame)
     ->Unit(benchmark::kMillisecond);
 
 // Prints the motion-blur frame per format: steady state, first frame, and their ratio.
-class FrameReporter : public benchmark::ConsoleReporter {
+class FrameReporter : public CaseTimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.aggregate_name.empty() || run.aggregate_name == "median")
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nMotion-blur frame, pre-render + render (ms): steady, first after start, first / steady\n");
@@ -149,9 +143,6 @@ class FrameReporter : public benchmark::ConsoleReporter {
       std::printf("  %-6s %8.2f %8.2f %8.2f\n", name, steady->second, first->second, first->second / steady->second);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
