@@ -268,6 +268,22 @@ int64_t BandRowsT(const FrameWindow& target) {
   return std::max<int64_t>(16, kBandBytes / rowBytes);
 }
 
+// Reads a band once in memory order before its dots are drawn. Dots land at random places,
+// and memory read at random is waited for line by line, while memory read in order is
+// fetched ahead; so a band that its dots will touch in many places is cheaper read first.
+template <class Pixel>
+void ReadAheadT(const FrameWindow& band) {
+  constexpr int64_t kCacheLine = 64;
+  const int64_t rowBytes = BoxWidth(band.box) * static_cast<int64_t>(sizeof(Pixel));
+  unsigned char seen = 0;
+  for (int64_t y = band.box.top; y < band.box.bottom; ++y) {
+    const auto* row = reinterpret_cast<const unsigned char*>(WindowPixelT<Pixel>(band, band.box.left, y));
+    for (int64_t at = 0; at < rowBytes; at += kCacheLine) seen |= row[at];
+  }
+  volatile unsigned char sink = seen;  // the reads must happen
+  (void)sink;
+}
+
 template <class Pixel>
 void DrawDotsByBandsT(const FrameWindow& target, const Hit* hits, size_t count, double radius,
                       const DotPassT<Pixel>& dot, int64_t bandRows) {
@@ -275,25 +291,35 @@ void DrawDotsByBandsT(const FrameWindow& target, const Hit* hits, size_t count, 
   const size_t bands = static_cast<size_t>((BoxHeight(target.box) + bandRows - 1) / bandRows);
   // Counting sort of (band, dot) pairs: starts[b] .. starts[b + 1] holds band b's dots in order.
   std::vector<uint32_t> starts(bands + 1, 0);
+  // The rows of dots in each band: how many places of the band its dots touch.
+  std::vector<int64_t> dotRows(bands, 0);
   auto forEachBand = [&](auto visit) {
     PixelBox box;
     for (size_t i = 0; i < count; ++i) {
       if (!DotBox(hits[i], radius, target.box, &box)) continue;
       const size_t last = static_cast<size_t>((box.bottom - 1 - top) / bandRows);
-      for (size_t b = static_cast<size_t>((box.top - top) / bandRows); b <= last; ++b) visit(b, i);
+      for (size_t b = static_cast<size_t>((box.top - top) / bandRows); b <= last; ++b) visit(b, i, box);
     }
   };
-  forEachBand([&](size_t b, size_t) { ++starts[b + 1]; });
+  forEachBand([&](size_t b, size_t, const PixelBox& box) {
+    ++starts[b + 1];
+    const int64_t bandTop = top + static_cast<int64_t>(b) * bandRows;
+    dotRows[b] += std::min(box.bottom, bandTop + bandRows) - std::max(box.top, bandTop);
+  });
   for (size_t b = 0; b < bands; ++b) starts[b + 1] += starts[b];
   std::vector<uint32_t> order(starts[bands]);
   std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-  forEachBand([&](size_t b, size_t i) { order[next[b]++] = static_cast<uint32_t>(i); });
+  forEachBand([&](size_t b, size_t i, const PixelBox&) { order[next[b]++] = static_cast<uint32_t>(i); });
 
   for (size_t b = 0; b < bands; ++b) {
     FrameWindow band = target;
     band.box.top = top + static_cast<int64_t>(b) * bandRows;
     band.box.bottom = std::min(target.box.bottom, band.box.top + bandRows);
     band.data = WindowPixelT<Pixel>(target, target.box.left, band.box.top);
+    // Read ahead when the dots' rows reach an eighth of the band's cache lines: a line read
+    // in order costs several times less than one waited for.
+    const int64_t lines = BoxHeight(band.box) * ((BoxWidth(band.box) * static_cast<int64_t>(sizeof(Pixel)) + 63) / 64);
+    if (dotRows[b] * 8 >= lines) ReadAheadT<Pixel>(band);
     for (uint32_t k = starts[b]; k < starts[b + 1]; ++k) DrawDotT(band, hits[order[k]], radius, dot);
   }
 }
