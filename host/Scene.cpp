@@ -189,6 +189,15 @@ struct Loader {
     p.number = v;
     scene->params.push_back(p);
   }
+  // A number control that may be animated: {"keys": [[time, value], ...]} in the effect's time.
+  void AddKeyedNumber(int index, const json& v, const std::string& what) {
+    SceneParam p;
+    p.index = index;
+    p.keys = ParseKeyedNumber(v, what);
+    p.number = p.keys.At(0.0);
+    if (p.keys.keys.size() < 2) p.keys = Keyed<double>{};
+    scene->params.push_back(p);
+  }
   void AddLayer(int index, const json& v) {
     SceneParam p;
     p.index = index;
@@ -222,15 +231,15 @@ struct Loader {
       if (!inst.is_array() || inst.size() > 5) SceneFail("params.instances holds at most five layers");
       for (size_t k = 0; k < inst.size(); ++k) AddLayer(31 + static_cast<int>(k), inst[k]);
     }
-    if (p.contains("instanceScale")) AddNumber(36, SceneNumber(p["instanceScale"], "instanceScale"));
+    if (p.contains("instanceScale")) AddKeyedNumber(36, p["instanceScale"], "instanceScale");
     if (p.contains("instanceOrder")) AddNumber(37, Choice(p["instanceOrder"], {"cycle", "random"}, "instanceOrder"));
-    if (p.contains("randomSeed")) AddNumber(38, SceneNumber(p["randomSeed"], "randomSeed"));
+    if (p.contains("randomSeed")) AddKeyedNumber(38, p["randomSeed"], "randomSeed");
     if (p.contains("rotationMode"))
       AddNumber(39, Choice(p["rotationMode"], {"fixed", "random", "pathA", "bisector"}, "rotationMode"));
-    if (p.contains("rotation")) AddNumber(40, SceneNumber(p["rotation"], "rotation"));
+    if (p.contains("rotation")) AddKeyedNumber(40, p["rotation"], "rotation");
     if (p.contains("compositeOnOriginal")) AddNumber(43, p["compositeOnOriginal"].get<bool>() ? 1 : 0);
-    if (p.contains("growBounds")) AddNumber(44, SceneNumber(p["growBounds"], "growBounds"));
-    if (p.contains("dotSize")) AddNumber(45, SceneNumber(p["dotSize"], "dotSize"));
+    if (p.contains("growBounds")) AddKeyedNumber(44, p["growBounds"], "growBounds");
+    if (p.contains("dotSize")) AddKeyedNumber(45, p["dotSize"], "dotSize");
     if (p.contains("dotColor")) {
       const json& c = p["dotColor"];
       if (!c.is_array() || c.size() != 3) SceneFail("dotColor is [r, g, b] in 0..255");
@@ -307,16 +316,11 @@ bool ApplySceneParams(SimHost& host, const Scene& scene, std::string* error) {
         def.u.cd.value = p.color;
         break;
       case SceneParam::Kind::Number:
-        switch (def.param_type) {
-          case PF_Param_CHECKBOX: def.u.bd.value = p.number != 0.0; break;
-          case PF_Param_POPUP: def.u.pd.value = static_cast<A_long>(p.number); break;
-          case PF_Param_FLOAT_SLIDER: def.u.fs_d.value = p.number; break;
-          case PF_Param_SLIDER: def.u.sd.value = static_cast<A_long>(p.number); break;
-          case PF_Param_ANGLE: def.u.ad.value = static_cast<PF_Fixed>(std::lround(p.number * 65536.0)); break;
-          default:
-            *error = "parameter " + std::to_string(p.index) + " takes no number";
-            return false;
+        if (!SetParamNumber(&def, p.number)) {
+          *error = "parameter " + std::to_string(p.index) + " takes no number";
+          return false;
         }
+        if (!p.keys.keys.empty()) effect.animatedParams[p.index] = p.keys;
         break;
     }
   }

@@ -16,6 +16,7 @@ struct SceneParam {
   int index = 0;
   enum class Kind { Number, Layer, Color } kind = Kind::Number;
   double number = 0.0;
+  Keyed<double> keys;     // Number: two keys or more animate the control, in the effect's time
   std::string layerName;  // Layer: empty means none
   PF_Pixel color{};
 };
