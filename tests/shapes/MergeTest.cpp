@@ -1,8 +1,10 @@
 // Merge Paths: modes, rings, uncrossed shapes, and the outlines of two overlapping squares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,117 @@ TEST(MergePaths, OpenPathsTakePartClosed) {
   EXPECT_TRUE(HasVertex(out[0], 0, 10));
   EXPECT_TRUE(HasVertex(out[0], 0, 0));
   EXPECT_FALSE(HasVertex(out[0], 0, 4)) << "the closing side has no samples";
+}
+
+}  // namespace
+
+namespace {
+
+// Shortest distance from (x, y) to the outline of a sharp polygon.
+double DistanceToOutline(const OpPath& p, double x, double y) {
+  double best = std::numeric_limits<double>::infinity();
+  const size_t n = p.vertices.size();
+  for (size_t i = 0; i < n; ++i) {
+    const PF_PathVertex& a = p.vertices[i];
+    const PF_PathVertex& b = p.vertices[(i + 1) % n];
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
+  }
+  return best;
+}
+
+// Degenerate and touching shapes. Whatever the outlines become (such shapes are where the
+// boolean may give open outlines or lose a region), every output point lies on an input
+// outline or at a crossing moved by at most the ring shifts and the 0.3 snap.
+TEST(MergePaths, TouchingAndDegenerateShapesStayOnTheirOutlines) {
+  struct Case {
+    const char* name;
+    std::vector<OpPath> paths;
+  };
+  const Case cases[] = {
+      {"a square and its copy", {SquareA(), SquareA()}},
+      {"coincident squares listed other ways", {SquareA(), Polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), SquareA()}},
+      {"a shared edge", {Rect(0, 0, 10, 10), Rect(10, 0, 20, 10)}},
+      {"a shared part of an edge", {Rect(0, 0, 10, 10), Rect(10, 3, 20, 7)}},
+      {"a T-junction", {Rect(0, 0, 20, 10), Rect(8, 10, 12, 20), Polygon({{10, -5}, {10, 25}}, false)}},
+      {"a ring through another's vertex", {Rect(0, 0, 10, 10), Polygon({{10, 10}, {20, 0}, {20, 20}})}},
+      {"a ring through another's vertex, crossing", {Rect(0, 0, 10, 10), Polygon({{5, 15}, {15, 5}, {20, 20}})}},
+      {"all collinear", {Polygon({{0, 5}, {20, 5}}, false), Polygon({{5, 5}, {15, 5}, {25, 5}}), SquareA()}},
+      {"three rings through one point", {Rect(0, 0, 10, 10), Rect(10, 10, 20, 20), Polygon({{10, 10}, {0, 20}, {20, 0}})}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t mode : {2, 3, 4}) {
+      const std::vector<OpPath> out = Merged(c.paths, mode);
+      for (const OpPath& p : out) {
+        EXPECT_EQ(p.compoundMember, 1) << c.name;
+        for (const PF_PathVertex& v : p.vertices) {
+          double nearest = std::numeric_limits<double>::infinity();
+          for (const OpPath& in : c.paths) nearest = std::min(nearest, DistanceToOutline(in, v.x, v.y));
+          EXPECT_LE(nearest, 0.4) << c.name << " mode " << mode << " point " << v.x << ", " << v.y;
+        }
+      }
+    }
+  }
+}
+
+// Sizes at the ends of the double range: no crash, no conversion of a non-finite value (the
+// sanitizer build checks that), and outputs only where the boolean can be computed.
+TEST(MergePaths, ExtremeCoordinatesDoNotBreakIt) {
+  const double big = 1e300, tiny = 1e-300;
+  struct Case {
+    const char* name;
+    std::vector<OpPath> paths;
+  };
+  const Case cases[] = {
+      {"huge overlapping", {Rect(0, 0, big, big), Rect(big / 2, big / 2, 1.5 * big, 1.5 * big)}},
+      {"huge and small", {Rect(-big, -big, big, big), SquareA()}},
+      {"beyond the 64-bit grid", {Rect(1e19, 1e19, 1e19 + 100, 1e19 + 100), Rect(1e19 + 50, 1e19 + 50, 1e19 + 150, 1e19 + 150)}},
+      {"tiny", {Rect(0, 0, tiny, tiny), Rect(tiny / 2, 0, 2 * tiny, tiny)}},
+      {"a NaN among crossing squares", {SquareA(), Polygon({{5, kNaN}, {20, 5}, {5, 20}}), SquareB()}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t mode : {2, 3, 4}) {
+      const std::vector<OpPath> out = Merged(c.paths, mode);
+      for (const OpPath& p : out) EXPECT_EQ(p.compoundMember, 1) << c.name;
+    }
+  }
+  // The NaN path takes no part: the two squares merge as without it.
+  const std::vector<OpPath> with = Merged({SquareA(), Polygon({{5, kNaN}, {20, 5}, {5, 20}}), SquareB()}, 2);
+  ASSERT_EQ(with.size(), 1u);
+  EXPECT_NEAR(SignedArea(with[0]), 175.0, 0.5);
+}
+
+// A merge holds its rings and crossings within the shape vertex budget.
+TEST(MergePaths, WorkBeyondTheVertexBudgetThrows) {
+  // Four disjoint rings of about 300,000 points each: 1,200 sides of 523 px, 256 samples each.
+  std::vector<OpPath> rings;
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Vec2> corners;
+    for (int i = 0; i < 1200; ++i) {
+      const double a = 2 * M_PI * i / 1200;
+      corners.push_back(Vec2{3e5 * k + 1e5 * std::cos(a), 1e5 * std::sin(a)});
+    }
+    rings.push_back(Polygon(corners));
+  }
+  EXPECT_THROW(ApplyMergeOp(&rings, 2, false), std::length_error);
+
+  // Two zigzags of 300,000 points each, crossing about once per segment: 600,000 ring
+  // points and as many crossings, each listed on both rings. A rectangle around them takes
+  // every arc away from the union, so only the crossings themselves exceed the budget.
+  OpPath up, down;
+  for (int i = 0; i < 300000; ++i) {
+    up.vertices.push_back(Sharp(0.1 * i, (i % 2) * 1.8));
+    down.vertices.push_back(Sharp(0.1 * i + 0.05, ((i + 1) % 2) * 1.8));
+  }
+  std::vector<OpPath> zigzags = {Rect(-10, -10, 30010, 10), up, down};
+  EXPECT_THROW(ApplyMergeOp(&zigzags, 2, false), std::length_error);
+
+  // Well below the budget the same shapes merge.
+  up.vertices.resize(2000);
+  down.vertices.resize(2000);
+  std::vector<OpPath> small = {up, down};
+  EXPECT_NO_THROW(ApplyMergeOp(&small, 2, false));
 }
 
 }  // namespace
