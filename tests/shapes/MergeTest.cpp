@@ -143,9 +143,43 @@ TEST(MergePaths, UncrossedShapesComeBackWhole) {
   }
 }
 
-// The outlines of the two squares. The output starts at the point the start rules give and
-// runs the way they say; its area is that of the boolean, up to the ring shifts (< 0.05 px)
-// that move the two crossing points.
+// One closed output path that starts at `start` (or, for a crossing, near it), goes on to
+// `next` and ends with `last`, enclosing `area` up to the ring shifts (< 0.05 px) that move
+// its crossing points.
+void CheckOutline(const char* name, const std::vector<OpPath>& out, Vec2 start, bool startNear, Vec2 next,
+                  const std::vector<Vec2>& last, double area) {
+  ASSERT_EQ(out.size(), 1u) << name;
+  const OpPath& p = out[0];
+  EXPECT_EQ(p.closed, 1) << name;
+  EXPECT_EQ(p.compoundMember, 1) << name;
+  EXPECT_EQ(p.excludePending, 0) << name;
+  EXPECT_EQ(p.scale, 1.0) << name;
+  EXPECT_EQ(p.reversed, 0) << name;
+  ASSERT_GE(p.vertices.size(), 3u + last.size()) << name;
+  for (const PF_PathVertex& v : p.vertices) {
+    EXPECT_TRUE(v.tan_in_x == v.x && v.tan_out_x == v.x && v.tan_in_y == v.y && v.tan_out_y == v.y) << name;
+  }
+  const PF_PathVertex& s = p.vertices[0];
+  if (startNear) {
+    EXPECT_NEAR(s.x, start.x, 0.1) << name;
+    EXPECT_NEAR(s.y, start.y, 0.1) << name;
+    EXPECT_FALSE(s.x == start.x && s.y == start.y) << name << ": the crossing keeps its ring shift";
+  } else {
+    EXPECT_EQ(s.x, start.x) << name;
+    EXPECT_EQ(s.y, start.y) << name;
+  }
+  EXPECT_EQ(p.vertices[1].x, next.x) << name;
+  EXPECT_EQ(p.vertices[1].y, next.y) << name;
+  const size_t tail = p.vertices.size() - last.size();
+  for (size_t k = 0; k < last.size(); ++k) {
+    EXPECT_EQ(p.vertices[tail + k].x, last[k].x) << name << " last " << k;
+    EXPECT_EQ(p.vertices[tail + k].y, last[k].y) << name << " last " << k;
+  }
+  EXPECT_NEAR(std::fabs(SignedArea(p)), area, 0.5) << name;
+}
+
+// The outlines of the two squares: each starts at the point the start rules give and runs
+// the way they say.
 TEST(MergePaths, OutlinesOfTwoOverlappingSquares) {
   struct Case {
     const char* name;
@@ -179,36 +213,19 @@ TEST(MergePaths, OutlinesOfTwoOverlappingSquares) {
   for (const Case& c : cases) {
     std::vector<OpPath> given = {SquareA(), SquareB()};
     if (c.bFirst) std::swap(given[0], given[1]);
-    const std::vector<OpPath> out = Merged(given, c.mode, c.keepSource);
-    ASSERT_EQ(out.size(), 1u) << c.name;
-    const OpPath& p = out[0];
-    EXPECT_EQ(p.closed, 1) << c.name;
-    EXPECT_EQ(p.compoundMember, 1) << c.name;
-    EXPECT_EQ(p.excludePending, 0) << c.name;
-    EXPECT_EQ(p.scale, 1.0) << c.name;
-    EXPECT_EQ(p.reversed, 0) << c.name;
-    ASSERT_GE(p.vertices.size(), 3u + c.last.size()) << c.name;
-    for (const PF_PathVertex& v : p.vertices) {
-      EXPECT_TRUE(v.tan_in_x == v.x && v.tan_out_x == v.x && v.tan_in_y == v.y && v.tan_out_y == v.y) << c.name;
-    }
-    const PF_PathVertex& s = p.vertices[0];
-    if (c.startNear) {
-      EXPECT_NEAR(s.x, c.start.x, 0.1) << c.name;
-      EXPECT_NEAR(s.y, c.start.y, 0.1) << c.name;
-      EXPECT_FALSE(s.x == c.start.x && s.y == c.start.y) << c.name << ": the crossing keeps its ring shift";
-    } else {
-      EXPECT_EQ(s.x, c.start.x) << c.name;
-      EXPECT_EQ(s.y, c.start.y) << c.name;
-    }
-    EXPECT_EQ(p.vertices[1].x, c.next.x) << c.name;
-    EXPECT_EQ(p.vertices[1].y, c.next.y) << c.name;
-    const size_t tail = p.vertices.size() - c.last.size();
-    for (size_t k = 0; k < c.last.size(); ++k) {
-      EXPECT_EQ(p.vertices[tail + k].x, c.last[k].x) << c.name << " last " << k;
-      EXPECT_EQ(p.vertices[tail + k].y, c.last[k].y) << c.name << " last " << k;
-    }
-    EXPECT_NEAR(std::fabs(SignedArea(p)), c.area, 0.5) << c.name;
+    CheckOutline(c.name, Merged(given, c.mode, c.keepSource), c.start, c.startNear, c.next, c.last, c.area);
   }
+}
+
+// B listed counter-clockwise: the union is chained along A's direction, and the start rule
+// turns it round to run like B from (5, 15), the lowest source vertex (B's), on to (7, 15).
+// A path with a coordinate that is not a number offers no start vertex even where its other
+// vertices lie on the outline: listed first with a vertex at (5, 15), it changes nothing.
+TEST(MergePaths, TheStartVertexDecidesTheDirection) {
+  const OpPath bCounter = Polygon({{5, 5}, {5, 15}, {15, 15}, {15, 5}});
+  const OpPath notFinite = Polygon({{5, 15}, {kNaN, 0}, {0, 0}});
+  CheckOutline("B counter-clockwise", Merged({SquareA(), bCounter}, 2), {5, 15}, false, {7, 15}, {{5, 13}}, 175);
+  CheckOutline("with a NaN path", Merged({notFinite, SquareA(), bCounter}, 2), {5, 15}, false, {7, 15}, {{5, 13}}, 175);
 }
 
 // An open path takes part as the ring that closes it: three sides of A behave as A whose
