@@ -91,14 +91,8 @@ TEST(MergePaths, FewerThanTwoRingsLeaveTheListAsGiven) {
       for (size_t i = 0; i < out.size(); ++i) {
         OpPath expected = c.paths[i];
         expected.compoundMember = 1;
-        EXPECT_EQ(out[i].vertices.size(), expected.vertices.size()) << c.name;
-        EXPECT_EQ(out[i].closed, expected.closed) << c.name;
-        EXPECT_EQ(out[i].compoundMember, 1) << c.name;
-        EXPECT_EQ(out[i].excludePending, 0) << c.name;
-        // NaN never compares equal; compare the bits.
-        EXPECT_EQ(0, std::memcmp(out[i].vertices.data(), expected.vertices.data(),
-                                 expected.vertices.size() * sizeof(PF_PathVertex)))
-            << c.name;
+        // Bit for bit: NaN coordinates never compare equal.
+        EXPECT_TRUE(SameBits(out[i], expected)) << c.name << " mode " << mode << " path " << i;
       }
     }
   }
