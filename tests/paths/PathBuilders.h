@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "paths/PathRecords.h"
+#include "paths/Flatten.h"
 
 inline PF_PathVertex Corner(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
 
@@ -21,6 +21,17 @@ inline FetchedPath Polyline(const std::vector<Vec2>& pts, bool closed) {
   FetchedPath path;
   for (size_t i = 0; i + 1 < pts.size(); ++i) path.segments.push_back(StraightSegment(pts[i], pts[i + 1]));
   if (closed && pts.size() > 1) path.segments.push_back(StraightSegment(pts.back(), pts.front()));
+  path.open = closed ? 0 : 1;
+  return path;
+}
+
+// A path through the vertices, each segment flattened; a closed path gets the segment back to
+// the first vertex.
+inline FetchedPath FlattenedPath(const std::vector<PF_PathVertex>& v, bool closed) {
+  FetchedPath path;
+  const size_t count = closed ? v.size() : v.size() - 1;
+  path.segments.resize(count);
+  for (size_t i = 0; i < count; ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
   path.open = closed ? 0 : 1;
   return path;
 }
