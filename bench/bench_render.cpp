@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +15,7 @@
 #include "host/PFSuites.h"
 #include "host/SimHost.h"
 #include "host/World.h"
+#include "TimesReporter.h"
 
 namespace {
 
@@ -108,15 +108,8 @@ void BM_MemsetMemcpy(benchmark::State& state, PF_PixelFormat format, FrameSize s
 }
 
 // Prints each case's time as a multiple of the memset plus memcpy of its format and size.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public TimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions only the median stands for a case.
-    for (const Run& run : runs)
-      if (run.aggregate_name.empty() || run.aggregate_name == "median")
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatio to memset+memcpy of the same frame:\n");
@@ -127,9 +120,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (base != times_.end() && base->second > 0) std::printf("  %-40s %8.2f\n", name.c_str(), time / base->second);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
