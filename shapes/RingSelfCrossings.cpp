@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "paths/Saturate.h"
+#include "shapes/RingDistance.h"
 
 namespace {
 
@@ -90,14 +91,14 @@ PF_PathVertex S_Sharp(double x, double y) { return PF_PathVertex{x, y, x, y, x, 
 
 // Keeps a loop that runs like the source, encloses enough area and has enough points at the
 // offset distance; returns those points in loop order, or nothing.
-bool S_KeepLoop(const std::vector<PF_PathVertex>& loop, const std::vector<PF_PathVertex>& source, double distance,
+bool S_KeepLoop(const std::vector<PF_PathVertex>& loop, RingDistanceIndex* source, double distance,
                 double sourceArea2, std::vector<PF_PathVertex>* kept) {
   if (loop.size() < 3) return false;
   const double a2 = RingArea2(loop);
   if (std::fabs(a2) < std::max(std::fabs(sourceArea2) * 1e-5, 50.0)) return false;
   if ((a2 < 0 ? -1 : 1) != (sourceArea2 < 0 ? -1 : 1)) return false;
   for (const PF_PathVertex& p : loop) {
-    if (DistanceToRing(source, Vec2{p.x, p.y}) >= distance - 1) kept->push_back(p);
+    if (DistanceToRingIndexed(source, Vec2{p.x, p.y}) >= distance - 1) kept->push_back(p);
   }
   return kept->size() >= 3 && static_cast<double>(kept->size()) >= 0.3 * static_cast<double>(loop.size());
 }
@@ -135,6 +136,7 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
 
   // Trace: along the ring to the next occurrence, then over to the other strand.
   std::vector<uint8_t> visited(count, 0);
+  RingDistanceIndex sourceIndex = BuildRingDistanceIndex(source);
   std::vector<PF_PathVertex> loop, kept;
   for (size_t start = 0; start < count; ++start) {
     if (visited[start]) continue;
@@ -156,27 +158,9 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
       g = twin[next];
     }
     kept.clear();
-    if (S_KeepLoop(loop, source, distance, sourceArea2, &kept)) out->push_back(kept);
+    if (S_KeepLoop(loop, &sourceIndex, distance, sourceArea2, &kept)) out->push_back(kept);
   }
   return true;
-}
-
-double DistanceToRing(const std::vector<PF_PathVertex>& ring, Vec2 p) {
-  const size_t m = ring.size();
-  if (m == 0) return 1e15;
-  if (std::isnan(p.x) || std::isnan(p.y)) return p.x + p.y;  // no distance: the loop filter drops it
-  double best = 1e30;
-  for (size_t i = 0; i < m; ++i) {
-    const PF_PathVertex& a = ring[i];
-    const PF_PathVertex& b = ring[(i + 1) % m];
-    const double ex = b.x - a.x, ey = b.y - a.y;
-    const double len2 = ex * ex + ey * ey;
-    double t = len2 > 1e-12 ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / len2 : 0.0;
-    t = std::min(1.0, std::max(0.0, t));
-    const double dx = p.x - (a.x + t * ex), dy = p.y - (a.y + t * ey);
-    best = std::min(best, dx * dx + dy * dy);
-  }
-  return std::sqrt(best);
 }
 
 double RingArea2(const std::vector<PF_PathVertex>& vertices) {

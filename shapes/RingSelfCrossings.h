@@ -17,10 +17,6 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
                               double distance, double sourceArea2,
                               std::vector<std::vector<PF_PathVertex>>* out);
 
-// Smallest distance from p to the closed polygon through the positions of ring; 1e15 for an
-// empty list.
-double DistanceToRing(const std::vector<PF_PathVertex>& ring, Vec2 p);
-
 // Twice the signed area of the closed polygon through the positions; positive for a ring that
 // runs clockwise on screen (y down).
 double RingArea2(const std::vector<PF_PathVertex>& vertices);

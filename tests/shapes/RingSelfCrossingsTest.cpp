@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "OffsetGeometry.h"
+#include "shapes/RingDistance.h"
 #include "shapes/RingSelfCrossings.h"
 
 namespace offset_test {
