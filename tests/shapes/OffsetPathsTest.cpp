@@ -201,11 +201,43 @@ TEST(ApplyOffsetOp, DumbbellShrinksIntoTwoLoops) {
 // An L whose test point (mean of its samples, about (30, 30)) lies outside it keeps its
 // backtracked ring whatever the winding, flip and area tests would say.
 TEST(ApplyOffsetOp, ShapeAroundAnOutsideTestPointKeepsItsRing) {
-  const OpPath l = MakePath({{0, 0}, {100, 0}, {100, 10}, {10, 10}, {10, 100}, {0, 100}}, true);
+  OpPath l = MakePath({{0, 0}, {100, 0}, {100, 10}, {10, 10}, {10, 100}, {0, 100}}, true);
+  l.compoundMember = 1;  // a loop would keep it; an accepted ring has 0
   const std::vector<OpPath> out = Apply({l}, 5);
   ASSERT_EQ(out.size(), 1u);
+  ExpectOutputRecord(out[0], 0);
+  EXPECT_EQ(out[0].vertices[0].x, 15.0);  // accepted rings are rotated to start there
+  EXPECT_EQ(out[0].vertices[0].y, 105.0);
   ExpectBox(out[0], -5, -5, 105, 105);
   EXPECT_NEAR(Area2(out[0].vertices), 2 * (110 * 20 + 20 * 90), 1e-6);
+}
+
+// A backtracked ring that does not cross itself is checked before it is kept. Each case fails
+// one check and the retry without backtracking has no loop to give, so nothing comes out:
+// - a 6-point star of radii 6 and 3 grown by 3 flips: its offset runs against it at the inner
+//   corners over more than half of its length (a sound ring lost, as specified);
+// - a 6 x 2.1 rectangle along the test point's nudge (0.377, 0.611) shrunk by 1 still holds
+//   the test point, but its 4 x 0.1 ring has twice-area 0.8, below the floor of 2;
+// - a square shrunk by 49.9 leaves a 0.2 px ring that misses the test point.
+TEST(ApplyOffsetOp, UnsoundRingsAreDropped) {
+  OpPath star;
+  star.closed = 1;
+  for (int i = 0; i < 12; ++i) {
+    const double r = i % 2 ? 3 : 6, a = i * M_PI / 6;
+    star.vertices.push_back(Sharp(r * std::cos(a), r * std::sin(a)));
+  }
+  const double len = std::hypot(0.377, 0.611);
+  const Pt u{0.377 / len, 0.611 / len}, v{-u.y, u.x};
+  std::vector<Pt> corners;
+  for (const Pt& k : {Pt{-1, -1}, Pt{1, -1}, Pt{1, 1}, Pt{-1, 1}})
+    corners.push_back({50 + k.x * 3 * u.x + k.y * 1.05 * v.x, 50 + k.x * 3 * u.y + k.y * 1.05 * v.y});
+  const OpPath sliver = MakePath(corners, true);
+  EXPECT_TRUE(Apply({star}, 3).empty());
+  EXPECT_EQ(Apply({star}, 2).size(), 1u);  // less far it holds
+  EXPECT_TRUE(Apply({sliver}, -1).empty());
+  EXPECT_EQ(Apply({sliver}, -0.9).size(), 1u);  // 4.2 x 0.3: twice-area 2.52
+  EXPECT_TRUE(Apply({Square()}, -49.9).empty());
+  EXPECT_EQ(Apply({Square()}, -49).size(), 1u);
 }
 
 // The stadium around a segment from (0,0) to (100,0): side one at y = -10, the end cap, side
@@ -305,6 +337,18 @@ TEST(OffsetRingFlips, OnlyPastTheCentre) {
     EXPECT_EQ(OffsetRingFlips(circle, c.d), c.flips) << c.d;
   }
   EXPECT_FALSE(OffsetRingFlips(Vertices({{1, 1}, {1, 1}, {1, 1}}), -100));  // no length at all
+  // A D shape: the half circle is about 61 % of the length. Past its centre only the arc runs
+  // backwards, which is more than half.
+  std::vector<Pt> d;
+  for (int i = 0; i <= 63; ++i) d.push_back({40 * std::cos(i * M_PI / 63), 40 * std::sin(i * M_PI / 63)});
+  for (int i = 1; i < 40; ++i) d.push_back({-40 + 2.0 * i, 0});
+  EXPECT_TRUE(OffsetRingFlips(Vertices(d), -45));
+  EXPECT_FALSE(OffsetRingFlips(Vertices(d), -30));
+  // The same arc closed by a far apex at (0, -200) instead: weighted by the tangent lengths,
+  // the two long sides outweigh the arc, so the ring does not flip.
+  std::vector<Pt> heavy(d.begin(), d.begin() + 64);
+  heavy.push_back({0, -200});
+  EXPECT_FALSE(OffsetRingFlips(Vertices(heavy), -45));
 }
 
 // Random convex polygons grown with round joins: every output point lies at the distance d

@@ -162,6 +162,7 @@ TEST(EmitOffsetPoint, CutLineTolerance) {
       EXPECT_EQ(skip.active, 0);
     }
     EmitOffsetPoint(&out, &skip, 0, -100);  // disarmed: anything goes
+    ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back().y, -100);
   }
 }

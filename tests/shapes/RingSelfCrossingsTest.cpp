@@ -16,6 +16,10 @@ using Loops = std::vector<std::vector<PF_PathVertex>>;
 // (w/2,5) (0,10) (0,0), has twice-area +5w (clockwise on screen); the right one -5w.
 std::vector<PF_PathVertex> BowTie(double w, double h = 10) { return Vertices({{0, 0}, {w, h}, {w, 0}, {0, h}}); }
 
+std::vector<PF_PathVertex> TwoCrossingsOnOneSegment() {
+  return Vertices({{10, 0}, {10, 100}, {30, 100}, {30, 0}, {40, 0}, {40, 50}, {0, 50}});
+}
+
 // A source far away (a vertical line at x = -1e4), so the distance filter keeps every point.
 const std::vector<PF_PathVertex> kFarSource = Vertices({{-1e4, -1e4}, {-1e4, 1e4}});
 
@@ -49,6 +53,12 @@ TEST(ResolveRingSelfCrossings, LoopsOfHandMadeRings) {
       {"two crossings in one grid cell",
        Vertices({{0, 0}, {100, 100}, {100, 0.4}, {0, 100.4}, {0, 100}, {100, 0}}), kFarSource, 0, -1, true,
        {{{50.2, 50.2}, {100, 100}, {100, 0.4}}, {{50.2, 50.2}, {0, 100.4}, {0, 100}, {100, 0}, {0, 0}}}},
+      // Segment 5 is crossed by segment 0 at u = 0.75 (found first) and by segment 2 at u = 0.25:
+      // along the ring the second comes first.
+      {"two crossings on one segment, anticlockwise loop", TwoCrossingsOnOneSegment(), kFarSource, 0, -1, true,
+       {{{10, 50}, {10, 100}, {30, 100}, {30, 50}}}},
+      {"two crossings on one segment, clockwise loops", TwoCrossingsOnOneSegment(), kFarSource, 0, 1, true,
+       {{{30, 50}, {30, 0}, {40, 0}, {40, 50}}, {{10, 50}, {0, 50}, {10, 0}}}},
       // Collinear overlapping segments never cross.
       {"parallel overlaps", Vertices({{0, 0}, {100, 0}, {50, 0}, {150, 0}}), kFarSource, 0, 1, false, {}},
       // Twice-area floor max(|A2| * 1e-5, 50): the left lobe of BowTie(w) has 5w.
