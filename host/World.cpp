@@ -6,7 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "paths/Saturate.h"
+#include "sdk/PixelFormat.h"
 
 namespace sim {
 
