@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 #include "shapes/OffsetPaths.h"
 #include "shapes/OffsetPolyline.h"
 #include "shapes/Operators.h"

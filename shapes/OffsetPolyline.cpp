@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "paths/PathRecords.h"
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 #include "shapes/WorkBudget.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 #include "shapes/RingDistance.h"
 
 namespace {
