@@ -4,7 +4,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 #include "shapes/WorkBudget.h"
 #include "shapes/merge/MergeConstants.h"
 #include "shapes/merge/MergeOrientation.h"
