@@ -212,6 +212,77 @@ TEST(ApplyOffsetOp, ShapeAroundAnOutsideTestPointKeepsItsRing) {
   EXPECT_NEAR(Area2(out[0].vertices), 2 * (110 * 20 + 20 * 90), 1e-6);
 }
 
+// The square 0..100 and a rectangle B, x 50..150 and y -20..120, over its right half.
+std::vector<OpPath> OverlappingPair(uint8_t compound, uint8_t exclude) {
+  std::vector<OpPath> paths = {Square(), MakePath({{50, -20}, {150, -20}, {150, 120}, {50, 120}}, true)};
+  for (OpPath& p : paths) {
+    p.compoundMember = compound;
+    p.excludePending = exclude;
+  }
+  return paths;
+}
+
+// Compound members are united before they are offset. A pending exclude is resolved first
+// into its pieces, the rectangle 0..50 x 0..100 and B's U around the square's right half;
+// with one copy and a positive amount the grown pieces are united once more. Expected boxes
+// and twice-areas of the outputs, by hand (miter joins: offsets of axis-aligned polygons).
+TEST(ApplyOffsetOp, CompoundAndExcludeInputs) {
+  struct Ring {
+    double minX, minY, maxX, maxY, area2;
+  };
+  struct Case {
+    const char* name;
+    std::vector<OpPath> paths;
+    double amount, copies;
+    std::vector<Ring> rings;  // in any order; an area of 0 is not checked
+    double boxTolerance = 1e-6;
+  };
+  const std::vector<Case> cases = {
+      // The union, B plus 0..50 x 0..100, grown: B's box grown and the left part grown.
+      {"compound grown", OverlappingPair(1, 0), 10, 1, {{-10, -30, 160, 130, 2 * (120 * 160 + 50 * 120)}}},
+      {"compound shrunk", OverlappingPair(1, 0), -10, 1, {{10, -10, 140, 110, 2 * (80 * 120 + 50 * 80)}}},
+      {"not compound: each path", OverlappingPair(0, 0), 10, 1,
+       {{-10, -10, 110, 110, 2 * 120 * 120}, {40, -30, 160, 130, 2 * 120 * 160}}},
+      // Grown by 30 the rectangle covers what is left of the U's notch: one outline, the
+      // union of the boxes -30..80 x -30..130 and 20..180 x -50..150.
+      {"exclude grown: united", OverlappingPair(1, 1), 30, 1, {{-30, -50, 180, 150, 2 * 40000}}},
+      {"exclude with two copies: not united", OverlappingPair(1, 1), 30, 2,
+       {{-30, -30, 80, 130, 2 * 110 * 160}, {-60, -60, 110, 160, 2 * 170 * 220},
+        {20, -50, 180, 150, 2 * (160 * 200 - 50 * 40)}, {-10, -80, 210, 180, 0}}},
+      // Shrunk by 5: the rectangle 5..45 x 5..95 and the U with arms 10 thick. The U's ring
+      // folds where the cut piece has short edges at its corners: it comes out as a loop
+      // whose kept points may stand up to a pixel out (they need only be 4 px from the piece).
+      {"exclude shrunk: not united", OverlappingPair(1, 1), -5, 1,
+       {{5, 5, 45, 95, 2 * 40 * 90}, {55, -15, 145, 115, 2 * (2 * 90 * 10 + 40 * 110)}}, 1.01},
+      {"one path awaiting an exclude is offset as it is", {OverlappingPair(1, 1)[1]}, 10, 1,
+       {{40, -30, 160, 130, 2 * 120 * 160}}},
+  };
+  auto less = [](const Ring& a, const Ring& b) {
+    return a.minX != b.minX ? a.minX < b.minX : a.minY < b.minY;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<OpPath> out = Apply(c.paths, c.amount, 1, 4, c.copies, 0);
+    ASSERT_EQ(out.size(), c.rings.size());
+    std::vector<Ring> got, want = c.rings;
+    for (const OpPath& p : out) {
+      const Box b = BoxOf(p);
+      got.push_back({b.minX, b.minY, b.maxX, b.maxY, std::fabs(Area2(p.vertices))});
+    }
+    std::sort(got.begin(), got.end(), less);
+    std::sort(want.begin(), want.end(), less);
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_NEAR(got[i].minX, want[i].minX, c.boxTolerance);
+      EXPECT_NEAR(got[i].minY, want[i].minY, c.boxTolerance);
+      EXPECT_NEAR(got[i].maxX, want[i].maxX, c.boxTolerance);
+      EXPECT_NEAR(got[i].maxY, want[i].maxY, c.boxTolerance);
+      if (want[i].area2 > 0) {
+        EXPECT_NEAR(got[i].area2, want[i].area2, 1e-3);
+      }
+    }
+  }
+}
+
 // A backtracked ring that does not cross itself is checked before it is kept. Each case fails
 // one check and the retry without backtracking has no loop to give, so nothing comes out:
 // - a 6-point star of radii 6 and 3 grown by 3 flips: its offset runs against it at the inner
