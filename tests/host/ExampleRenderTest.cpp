@@ -46,7 +46,8 @@ std::string SceneCaseName(const ::testing::TestParamInfo<ExampleCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleRender,
                          ::testing::Values(ExampleCase{"own-masks.json", "own-masks.png"},
                                            ExampleCase{"motion-blur.json", "motion-blur.png"},
-                                           ExampleCase{"instances.json", "instances.png"}),
+                                           ExampleCase{"instances.json", "instances.png"},
+                                           ExampleCase{"offset.json", "offset.png"}),
                          SceneCaseName);
 
 }  // namespace
