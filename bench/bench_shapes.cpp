@@ -100,10 +100,8 @@ OpPath WavyRing(int n) {
   const double r = n / M_PI;
   for (int i = 0; i < n; ++i) {
     const double a = 2.0 * M_PI * i / n, ri = r + 12.0 * std::sin(40.0 * a);
-    p.vertices.push_back(PF_PathVertex{ri * std::cos(a), ri * std::sin(a), 0, 0, 0, 0});
-    PF_PathVertex& v = p.vertices.back();
-    v.tan_in_x = v.tan_out_x = v.x;
-    v.tan_in_y = v.tan_out_y = v.y;
+    const double x = ri * std::cos(a), y = ri * std::sin(a);
+    p.vertices.push_back(PF_PathVertex{x, y, x, y, x, y});
   }
   return p;
 }

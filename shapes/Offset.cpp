@@ -1,9 +1,13 @@
+#include "shapes/OffsetPaths.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "sdk/Saturate.h"
-#include "shapes/OffsetPaths.h"
 #include "shapes/OffsetPolyline.h"
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"

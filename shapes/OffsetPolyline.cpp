@@ -1,6 +1,7 @@
 #include "shapes/OffsetPolyline.h"
 
 #include <cmath>
+#include <cstddef>
 #include <stdexcept>
 
 #include "paths/PathRecords.h"

@@ -52,6 +52,17 @@ void ExpectOutputRecord(const OpPath& p, uint8_t compoundMember) {
   for (const PF_PathVertex& v : p.vertices) ASSERT_TRUE(v.tan_in_x == v.x && v.tan_out_y == v.y);
 }
 
+// A 6-point star around the origin, its points at radius outer and its notches at inner.
+OpPath SixPointStar(double outer, double inner) {
+  OpPath star;
+  star.closed = 1;
+  for (int i = 0; i < 12; ++i) {
+    const double r = i % 2 ? inner : outer, a = i * M_PI / 6;
+    star.vertices.push_back(Sharp(r * std::cos(a), r * std::sin(a)));
+  }
+  return star;
+}
+
 OpPath Anticlockwise(double side = 100) { return MakePath({{0, 0}, {0, side}, {side, side}, {side, 0}}, true); }
 
 // Two 100 x 100 squares joined by a centred bar 40 high and 60 long.
@@ -291,12 +302,7 @@ TEST(ApplyOffsetOp, CompoundAndExcludeInputs) {
 //   the test point, but its 4 x 0.1 ring has twice-area 0.8, below the floor of 2;
 // - a square shrunk by 49.9 leaves a 0.2 px ring that misses the test point.
 TEST(ApplyOffsetOp, UnsoundRingsAreDropped) {
-  OpPath star;
-  star.closed = 1;
-  for (int i = 0; i < 12; ++i) {
-    const double r = i % 2 ? 3 : 6, a = i * M_PI / 6;
-    star.vertices.push_back(Sharp(r * std::cos(a), r * std::sin(a)));
-  }
+  const OpPath star = SixPointStar(6, 3);
   const double len = std::hypot(0.377, 0.611);
   const Pt u{0.377 / len, 0.611 / len}, v{-u.y, u.x};
   std::vector<Pt> corners;
@@ -482,12 +488,7 @@ TEST(ApplyOffsetOp, NonFiniteInput) {
 // Huge amounts finish quickly, with no conversion out of range, and the vertex budget bounds
 // what round joins and copies could make.
 TEST(ApplyOffsetOp, HugeAmountsComplete) {
-  OpPath star;
-  star.closed = 1;
-  for (int i = 0; i < 12; ++i) {
-    const double r = i % 2 ? 30 : 100, a = i * M_PI / 6;
-    star.vertices.push_back(Sharp(r * std::cos(a), r * std::sin(a)));
-  }
+  const OpPath star = SixPointStar(100, 30);
   const auto start = std::chrono::steady_clock::now();
   for (double amount : {1e12, -1e12, 1e300, -1e300}) {
     for (int join : {0, 1, 2}) {
