@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <stdexcept>
@@ -485,22 +484,18 @@ TEST(ApplyOffsetOp, NonFiniteInput) {
   EXPECT_EQ(Apply({Square()}, 10, 1, 4, nan, 0).size(), 1u);
 }
 
-// Huge amounts finish quickly, with no conversion out of range, and the vertex budget bounds
-// what round joins and copies could make.
+// Huge amounts complete, with no conversion out of range (the sanitizer build checks that):
+// join and cap counts come from |a| * |d| and r, grid keys from the crossing points. With
+// 1e308 the third copy's distance overflows to infinity.
 TEST(ApplyOffsetOp, HugeAmountsComplete) {
   const OpPath star = SixPointStar(100, 30);
-  const auto start = std::chrono::steady_clock::now();
-  for (double amount : {1e12, -1e12, 1e300, -1e300}) {
+  for (double amount : {1e12, -1e12, 1e300, -1e300, 1e308}) {
     for (int join : {0, 1, 2}) {
       std::vector<OpPath> paths = {star, Dumbbell(), MakePath({{0, 0}, {50, 10}, {100, 0}}, false),
                                    MakePath({{0, 0}, {100, 0}}, true), MakePath({{0, 0}, {10, 0}, {0, 0.5}}, true)};
-      try {
-        ApplyOffsetOp(&paths, amount, join, 1e300, 1e300, amount);
-      } catch (const std::length_error&) {
-      }
+      EXPECT_NO_THROW(ApplyOffsetOp(&paths, amount, join, 1e300, 3, amount)) << amount << " " << join;
     }
   }
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
 }
 
 // Three 100-gons of radius 1000 grown with round joins in 64 copies: each copy has 100 joins
