@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleRender,
                          ::testing::Values(ExampleCase{"own-masks.json", "own-masks.png"},
                                            ExampleCase{"motion-blur.json", "motion-blur.png"},
                                            ExampleCase{"instances.json", "instances.png"},
+                                           ExampleCase{"operators.json", "operators.png"},
+                                           ExampleCase{"reshape.json", "reshape.png"},
                                            ExampleCase{"offset.json", "offset.png"}),
                          SceneCaseName);
 
