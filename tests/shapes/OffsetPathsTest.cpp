@@ -358,6 +358,26 @@ TEST(ApplyOffsetOp, ShortAndDegeneratePaths) {
   EXPECT_TRUE(Apply({MakePath({{5, 5}, {5, 5}}, false)}, 10).empty());
 }
 
+// Hairpins, rings without area and rings through their own vertex complete with finite points.
+TEST(ApplyOffsetOp, DegenerateRingsComplete) {
+  const std::vector<OpPath> paths = {
+      MakePath({{0, 0}, {100, 0}, {0, 0.5}}, true),                       // closed hairpin
+      MakePath({{0, 0}, {100, 0}}, true),                                 // zero area, there and back
+      MakePath({{0, 0}, {100, 0}, {50, 0}, {50, 40}}, false),             // open, doubling back
+      MakePath({{0, 0}, {50, 50}, {100, 100}, {100, 0}, {0, 100}}, true),  // crosses itself at (50, 50)
+      MakePath({{0, 0}, {100, 100}, {100, 0}, {0, 100}}, true),            // figure eight
+  };
+  for (double amount : {-30.0, -5.0, 5.0, 30.0}) {
+    for (int join : {0, 1, 2}) {
+      const std::vector<OpPath> out = Apply(paths, amount, join, 4, 2, 3);
+      for (const OpPath& p : out) {
+        ExpectOutputRecord(p, 0);
+        for (const PF_PathVertex& v : p.vertices) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+      }
+    }
+  }
+}
+
 TEST(RotateRingToMaxY, LargestYThenLargestX) {
   struct Case {
     std::vector<Pt> ring;
