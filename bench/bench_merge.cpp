@@ -7,11 +7,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CaseTimes.h"
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
 
@@ -134,14 +134,8 @@ void BM_Clipper(benchmark::State& state, MergeCase (*make)()) {
 #endif
 
 // Prints each Merge case's time as a multiple of Clipper's time for the same case.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CaseTimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.aggregate_name.empty() || run.aggregate_name == "median")
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nMerge Paths time / Clipper time, same case:\n");
@@ -152,9 +146,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("  %-28s %8.2f\n", name.substr(6).c_str(), time / peer->second);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
