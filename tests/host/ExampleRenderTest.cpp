@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleRender,
                                            ExampleCase{"instances.json", "instances.png"},
                                            ExampleCase{"operators.json", "operators.png"},
                                            ExampleCase{"reshape.json", "reshape.png"},
-                                           ExampleCase{"merge.json", "merge.png"}),
+                                           ExampleCase{"merge.json", "merge.png"},
+                                           ExampleCase{"offset.json", "offset.png"}),
                          SceneCaseName);
 
 }  // namespace
