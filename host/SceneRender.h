@@ -9,11 +9,8 @@
 
 namespace sim {
 
-// Box-filters an image to 1/fx by 1/fy of its size (rounding up), for downsampled frames.
-Image DownsampleImage(const Image& image, int fx, int fy);
-
 struct SceneFrame {
-  Image image;                 // the output world's pixels, straight ARGB, full scale 1.0
+  Image image;                 // the output world's pixels, in its format
   PF_LRect outputRect{};       // where the output lies in the input's pixel space
   PF_Err err = PF_Err_NONE;    // the command's result
 };

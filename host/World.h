@@ -50,12 +50,12 @@ class OwnedWorld {
   std::vector<unsigned char> storage_;
 };
 
-// A world holding the image: channels scaled by the format's full scale; 8- and 16-bit
-// values round to nearest and saturate.
+// A world holding the image: rows copied when the formats agree, otherwise each channel
+// converted (8- and 16-bit values round to nearest and saturate).
 std::unique_ptr<OwnedWorld> WorldFromImage(const Image& image, PF_PixelFormat format,
                                            const WorldLayout& layout = {});
 void WriteImage(const Image& image, OwnedWorld* world);  // top-left aligned, clipped
-Image ImageFromWorld(const PF_LayerDef& world, PF_PixelFormat format);
+Image ImageFromWorld(const PF_LayerDef& world, PF_PixelFormat format);  // a picture in that format
 
 // Registry of live worlds (thread-safe). Worlds the host did not make are unknown.
 bool LookupWorldFormat(const PF_LayerDef* world, PF_PixelFormat* format);

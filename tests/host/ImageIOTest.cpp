@@ -10,12 +10,10 @@ namespace {
 std::string TempPath(const char* name) { return ::testing::TempDir() + name; }
 
 sim::Image Ramp() {
-  sim::Image img = sim::SolidImage(3, 2, 1, 0, 0, 0);
+  sim::Image img = sim::MakeImage(PF_PixelFormat_ARGB128, 3, 2);
   for (int i = 0; i < 6; ++i) {
-    img.argb[4 * i] = i / 5.0;          // alpha 0 .. 1
-    img.argb[4 * i + 1] = 1.0 - i / 5.0;
-    img.argb[4 * i + 2] = 0.5;
-    img.argb[4 * i + 3] = i == 3 ? 1.7 : 0.25;  // out of range saturates
+    // alpha 0 .. 1; blue out of range once, which saturates
+    sim::SetImagePixel(&img, i % 3, i / 3, i / 5.0, 1.0 - i / 5.0, 0.5, i == 3 ? 1.7 : 0.25);
   }
   return img;
 }
@@ -30,9 +28,14 @@ TEST(ImageIO, RoundTripsAtEightAndSixteenBits) {
     ASSERT_TRUE(sim::ReadPng(path, &back, &error)) << error;
     ASSERT_EQ(back.width, 3);
     ASSERT_EQ(back.height, 2);
-    const double step = 0.5 / (bits == 8 ? 255.0 : 65535.0);
-    for (size_t i = 0; i < img.argb.size(); ++i)
-      EXPECT_NEAR(back.argb[i], std::min(1.0, img.argb[i]), step + 1e-12) << bits << " bits, value " << i;
+    // A 16-bit file is read into the host's 16-bit pixels (full scale 32768): two roundings.
+    const double step = bits == 8 ? 0.5 / 255.0 : 0.5 / 65535.0 + 0.5 / 32768.0;
+    EXPECT_EQ(back.format, bits == 8 ? PF_PixelFormat_ARGB32 : PF_PixelFormat_ARGB64);
+    for (int i = 0; i < 6; ++i)
+      for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(sim::ImageChannel(back, i % 3, i / 3, c), std::min(1.0, sim::ImageChannel(img, i % 3, i / 3, c)),
+                    step + 1e-12)
+            << bits << " bits, pixel " << i << " channel " << c;
     std::remove(path.c_str());
   }
 }

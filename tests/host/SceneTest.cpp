@@ -51,8 +51,8 @@ TEST(SceneFile, BuildsTheProjectModel) {
   const sim::Image* plate = sim::LayerImage(host.project(), *scene.effectLayer);
   ASSERT_NE(plate, nullptr);
   EXPECT_EQ(plate->width, 100);
-  EXPECT_DOUBLE_EQ(plate->argb[0], 1.0);  // alpha defaults to opaque
-  EXPECT_DOUBLE_EQ(plate->argb[3], 1.0);  // blue
+  EXPECT_DOUBLE_EQ(sim::ImageChannel(*plate, 99, 49, 0), 1.0);  // alpha defaults to opaque
+  EXPECT_DOUBLE_EQ(sim::ImageChannel(*plate, 99, 49, 3), 1.0);  // blue
 
   const sim::Outline mask = scene.effectLayer->masks.at(0)->outline.At(0);
   EXPECT_TRUE(mask.open);

@@ -3,15 +3,15 @@
 
 #include <cmath>
 
+#include "host/Image.h"
 #include "host/World.h"
 
 namespace {
 
 TEST(WorldTest, ImageChannelsScaleByTheFormatsFullScale) {
-  sim::Image image;
-  image.width = 3;
-  image.height = 1;
-  image.argb = {1.0, 0.5, 0.0, 0.25,  1.5, -0.2, std::nan(""), 1.0,  0.0, 0.0, 0.0, 0.0};
+  sim::Image image = sim::MakeImage(PF_PixelFormat_ARGB128, 3, 1);
+  sim::SetImagePixel(&image, 0, 0, 1.0, 0.5, 0.0, 0.25);
+  sim::SetImagePixel(&image, 1, 0, 1.5, -0.2, std::nan(""), 1.0);
   struct Case {
     PF_PixelFormat format;
     double half, quarter, full;
@@ -31,7 +31,8 @@ TEST(WorldTest, ImageChannelsScaleByTheFormatsFullScale) {
       EXPECT_EQ(p[2], 0);                                                   // NaN stores 0
     }
     const sim::Image back = sim::ImageFromWorld(*world->def(), c.format);
-    EXPECT_NEAR(back.argb[1], 0.5, 1.0 / 255);
+    EXPECT_NEAR(sim::ImageChannel(back, 0, 0, 1), 0.5, 1.0 / 255);
+    EXPECT_EQ(back.format, c.format);
     EXPECT_EQ(back.width, 3);
   }
 }
