@@ -115,13 +115,14 @@ struct Loader {
     }
     if (const SceneValue colorValue = layer.Member("color")) {
       const auto c = ReadColor(colorValue);
+      CheckPictureSize(layer, width, height);
       return std::make_shared<Image>(SolidImage(width, height, c[3], c[0], c[1], c[2]));
     }
     return nullptr;
   }
 
   void ReadLayer(Comp* comp, const SceneValue& v) {
-    if (!v.json->is_object()) ExpectObject(v, {});
+    ExpectObject(v);
     const SceneValue kindValue = v.Member("kind");
     const std::string kind = kindValue ? ReadString(kindValue) : "solid";
     if (kind != "solid" && kind != "footage" && kind != "shape" && kind != "text" && kind != "precomp")
@@ -132,11 +133,13 @@ struct Loader {
     const SceneValue w = v.Member("width"), h = v.Member("height");
     const int width = w ? static_cast<int>(ReadInteger(w, 1, 30000)) : comp->width;
     const int height = h ? static_cast<int>(ReadInteger(h, 1, 30000)) : comp->height;
-    CheckPictureSize(v, width, height);
     if (kind == "solid" || kind == "footage") {
       layer->objectType = AEGP_ObjectType_AV;
       auto image = LayerPicture(v, width, height);
-      if (!image) image = std::make_shared<Image>(SolidImage(width, height, 0, 0, 0, 0));
+      if (!image) {
+        CheckPictureSize(v, width, height);
+        image = std::make_shared<Image>(SolidImage(width, height, 0, 0, 0, 0));
+      }
       layer->sourceItemId = project().AddFootage(layer->name, image)->id;
     } else if (kind == "shape" || kind == "text") {
       layer->objectType = kind == "shape" ? AEGP_ObjectType_VECTOR : AEGP_ObjectType_TEXT;
@@ -292,13 +295,14 @@ struct Loader {
   }
 
   // Every picture the frame will hold, estimated before any PNG is decoded or world made:
-  // the decoded files, the input, the output and its copy for the file, and the instances.
+  // the decoded files, the input and output worlds (the output's pixels are written to the
+  // file from where they lie), and the instances.
   void CheckPictureMemory(const SceneValue& root) {
     const Image* input = LayerImage(project(), *scene->effectLayer);
     const long long width = input ? input->width : scene->effectComp->width;
     const long long height = input ? input->height : scene->effectComp->height;
     CheckPictureSize(root.Member("effect").Member("layer"), width, height);
-    long long bytes = pngBytes + 3 * WorldBytes(width, height);
+    long long bytes = pngBytes + 2 * WorldBytes(width, height);
     for (const auto& [slot, name] : instanceNames) {
       const Layer* layer = LayerNamed(scene->effectComp, name);
       if (const Image* image = layer ? LayerImage(project(), *layer) : nullptr)

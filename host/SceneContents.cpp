@@ -140,7 +140,7 @@ class ContentsReader {
   // Any other Contents item by its host match name: a number is a 1D property, [x, y] a 2D
   // one (either may be keyed), and an object a property group.
   void ReadProps(StreamNode* parent, const SceneValue& props) {
-    if (!props.json->is_object()) SceneFail(props, "expected an object of properties");
+    ExpectObject(props);
     for (auto it = props.json->begin(); it != props.json->end(); ++it) {
       const SceneValue& v = *Keep(props.Member(it.key().c_str()));
       if (it->is_object() && !it->contains("keys")) {
@@ -154,7 +154,7 @@ class ContentsReader {
   }
 
   void AddItem(StreamNode* list, const SceneValue& item) {
-    if (!item.json->is_object()) SceneFail(item, "expected an item object");
+    ExpectObject(item);
     const SceneValue typeValue = RequireMember(item, "type");
     const std::string type = ReadString(typeValue);
     StreamNode* node = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -23,6 +25,16 @@ int Divisor(const PF_RationalScale& s) {
 
 // Pre-render may grow the output beyond the layer by at most this much on each side.
 constexpr A_long kRequestMargin = 5000;
+
+// The head the effect mixes into the cache key: three int32, whether any path layer was
+// read, how many crossings it found and over how many shutter samples.
+void ReadCacheKeyHead(const FrameContext& frame, SceneFrame* result) {
+  int32_t head[3];
+  if (frame.guidBytes.size() < sizeof head) return;
+  std::memcpy(head, frame.guidBytes.data(), sizeof head);
+  result->crossings = head[1];
+  result->samples = head[2];
+}
 
 }  // namespace
 
@@ -87,6 +99,7 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
                                   inputHeight + kRequestMargin};
     PF_PreRenderOutput pre{};
     result->err = RunSmartPreRender(driver, &frame, &pre);
+    ReadCacheKeyHead(frame, result);
     const PF_LRect r = pre.result_rect;
     const long long outWidth = static_cast<long long>(r.right) - r.left, outHeight = static_cast<long long>(r.bottom) - r.top;
     if (!result->err && (outWidth <= 0 || outHeight <= 0)) {
@@ -111,7 +124,7 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
     DeletePreRenderData(driver, pre);
   }
   ReleaseLeftoverCheckouts(&frame);
-  if (worlds.output) result->image = ImageFromWorld(*worlds.output->def(), format);
+  if (worlds.output) result->image = worlds.output->TakeImage();
   if (result->err && error->empty()) *error = "the plug-in returned error " + std::to_string(result->err);
   return result->err == PF_Err_NONE;
 }

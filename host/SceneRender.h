@@ -13,6 +13,10 @@ struct SceneFrame {
   Image image;                 // the output world's pixels, in its format
   PF_LRect outputRect{};       // where the output lies in the input's pixel space
   PF_Err err = PF_Err_NONE;    // the command's result
+  // What pre-render mixed into the cache key first: the crossings found over all shutter
+  // samples and the number of samples; -1 when it mixed in nothing (the legacy render).
+  long long crossings = -1;
+  int samples = 0;
 };
 
 // The driver must have run Start() and the scene's controls must be applied. Settings for time,

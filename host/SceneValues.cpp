@@ -91,8 +91,12 @@ SceneValue SceneRoot(const json& document) {
 
 void SceneFail(const SceneValue& at, const std::string& message) { throw std::runtime_error(at.Path() + ": " + message); }
 
-void ExpectObject(const SceneValue& v, const std::vector<const char*>& allowed) {
+void ExpectObject(const SceneValue& v) {
   if (!v.json->is_object()) SceneFail(v, std::string("expected an object, got ") + Got(*v.json));
+}
+
+void ExpectObject(const SceneValue& v, const std::vector<const char*>& allowed) {
+  ExpectObject(v);
   for (auto it = v.json->begin(); it != v.json->end(); ++it) {
     bool known = false;
     for (const char* a : allowed) known = known || it.key() == a;

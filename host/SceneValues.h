@@ -34,6 +34,8 @@ SceneValue SceneRoot(const nlohmann::json& document);
 // Throws std::runtime_error("<path>: <message>").
 [[noreturn]] void SceneFail(const SceneValue& at, const std::string& message);
 
+// An object with any keys.
+void ExpectObject(const SceneValue& v);
 // An object whose keys are all among `allowed`; an unknown key is an error that lists them.
 void ExpectObject(const SceneValue& v, const std::vector<const char*>& allowed);
 // A list of minSize to maxSize elements; returns its size.

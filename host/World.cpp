@@ -49,6 +49,22 @@ OwnedWorld::OwnedWorld(PF_PixelFormat format, int width, int height, const World
 
 OwnedWorld::~OwnedWorld() { UnregisterWorld(&def_); }
 
+Image OwnedWorld::TakeImage() {
+  Image image;
+  const size_t tight = static_cast<size_t>(def_.width) * BytesPerPixelOf(format_);
+  if (def_.data && def_.rowbytes > 0 && static_cast<size_t>(def_.rowbytes) == tight) {
+    image.width = def_.width;
+    image.height = def_.height;
+    image.format = format_;
+    image.pixels = std::move(storage_);
+  } else {
+    image = ImageFromWorld(def_, format_);
+  }
+  storage_.clear();
+  def_.data = nullptr;
+  return image;
+}
+
 void* OwnedWorld::PixelAddress(int x, int y) { return PixelBytes(def_, format_, x, y); }
 
 const void* OwnedWorld::PixelAddress(int x, int y) const { return PixelBytes(def_, format_, x, y); }

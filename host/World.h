@@ -40,6 +40,10 @@ class OwnedWorld {
   void* PixelAddress(int x, int y);
   const void* PixelAddress(int x, int y) const;
 
+  // The pixels as a picture of the world's format, moved out when the rows lie tight and top
+  // down, copied otherwise. The world is left without pixels.
+  Image TakeImage();
+
   // Channels of pixel (x, y) as stored, in the order alpha, red, green, blue.
   void GetRaw(int x, int y, double argb[4]) const;
   void SetRaw(int x, int y, double a, double r, double g, double b);
