@@ -1,18 +1,37 @@
 #include "Image.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "effect/PixelFormat.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace sim {
+
+void ZeroPixels(std::vector<unsigned char>* pixels, size_t bytes) {
+  pixels->clear();
+  pixels->reserve(bytes);
+#ifdef __linux__
+  // Only the whole huge pages inside the fresh, untouched buffer; a refusal changes nothing.
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<uintptr_t>(pixels->data());
+  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+  pixels->assign(bytes, 0);
+}
 
 Image MakeImage(PF_PixelFormat format, int width, int height) {
   Image image;
   image.format = format;
   image.width = std::max(0, width);
   image.height = std::max(0, height);
-  image.pixels.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * BytesPerPixelOf(format), 0);
+  ZeroPixels(&image.pixels, static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * BytesPerPixelOf(format));
   return image;
 }
 

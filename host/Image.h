@@ -6,6 +6,11 @@
 
 namespace sim {
 
+// Sizes pixels to `bytes` zero bytes. Frame-sized buffers ask the system for huge pages
+// first: filling a frame then takes a few page faults instead of thousands, which is most of
+// the cost of a large fresh buffer.
+void ZeroPixels(std::vector<unsigned char>* pixels, size_t bytes);
+
 // A picture of that size and format with every pixel zero (transparent black).
 Image MakeImage(PF_PixelFormat format, int width, int height);
 // One colour over the whole size, kept as a single float pixel.

@@ -30,7 +30,7 @@ OwnedWorld::OwnedWorld(PF_PixelFormat format, int width, int height, const World
   if (width < 0 || height < 0 || layout.rowPadding < 0) throw std::invalid_argument("bad world size");
   const size_t row = static_cast<size_t>(width) * BytesPerPixelOf(format) + static_cast<size_t>(layout.rowPadding);
   if (row > 0x7fffffff) throw std::invalid_argument("world row too wide");
-  storage_.assign(row * static_cast<size_t>(height), 0);
+  ZeroPixels(&storage_, row * static_cast<size_t>(height));
   def_.width = width;
   def_.height = height;
   def_.rowbytes = static_cast<A_long>(row);
