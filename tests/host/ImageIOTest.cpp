@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 
 #include "ImageIO.h"
 
@@ -36,6 +37,30 @@ TEST(ImageIO, RoundTripsAtEightAndSixteenBits) {
         EXPECT_NEAR(sim::ImageChannel(back, i % 3, i / 3, c), std::min(1.0, sim::ImageChannel(img, i % 3, i / 3, c)),
                     step + 1e-12)
             << bits << " bits, pixel " << i << " channel " << c;
+    std::remove(path.c_str());
+  }
+}
+
+// Pictures of 8 and 16 bits come back from a file of their own depth pixel for pixel: an
+// 8-bit value is the file's byte, and a host 16-bit value (full scale 32768) survives the
+// file's full scale of 65535 because that scale is finer.
+TEST(ImageIO, PicturesOfTheFilesDepthRoundTripExactly) {
+  std::mt19937 rng(5);
+  for (const PF_PixelFormat format : {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64}) {
+    sim::Image img = sim::MakeImage(format, 29, 3);
+    const unsigned top = format == PF_PixelFormat_ARGB32 ? 255 : 32768;
+    std::uniform_int_distribution<unsigned> value(0, top);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 29; ++x)
+        for (int c = 0; c < 4; ++c) sim::PutRawChannel(sim::ImagePixel(&img, x, y), format, c, value(rng));
+    const int bits = format == PF_PixelFormat_ARGB32 ? 8 : 16;
+    const std::string path = TempPath("exact.png");
+    std::string error;
+    ASSERT_TRUE(sim::WritePng(path, img, bits, &error)) << error;
+    sim::Image back;
+    ASSERT_TRUE(sim::ReadPng(path, &back, &error)) << error;
+    EXPECT_EQ(back.format, format);
+    EXPECT_EQ(back.pixels, img.pixels) << bits << " bits";
     std::remove(path.c_str());
   }
 }
