@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "effect/Accumulate.h"
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 
 namespace {
 

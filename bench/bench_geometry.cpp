@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "paths/Intersections.h"
-#include "paths/PathRecords.h"
+#include "paths/Flatten.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr AEGP_PluginID kBenchPluginId = 1;
+
 // A closed curved ring of n vertices on a circle of radius 500.
 OpPath Ring(int n) {
   OpPath p;
@@ -65,10 +67,10 @@ void BM_WalkGroupedPrimitives(benchmark::State& state) {
   AEGP_SuiteHandler suites(host.BasicSuite());
   AEGP_StreamRefH root = nullptr;
   suites.DynamicStreamSuite5()->AEGP_GetNewStreamRefForLayer(0, reinterpret_cast<AEGP_LayerH>(layer), &root);
-  AEGP_StreamRefH list = FindChildStreamByMatchName(suites, root, "ADBE Root Vectors Group");
+  AEGP_StreamRefH list = FindChildStreamByMatchName(suites, kBenchPluginId, root, "ADBE Root Vectors Group");
   for (auto _ : state) {
     std::vector<OpPath> paths;
-    CollectShapeGroup(suites, list, A_Time{0, 24}, &paths);
+    CollectShapeGroup(suites, kBenchPluginId, list, A_Time{0, 24}, &paths);
     benchmark::DoNotOptimize(paths.data());
     host.ledger().Clear();
     host.ClearLog();

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "effect/BufferSize.h"
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "paths/LayerPaths.h"
+#include "layers/LayerPaths.h"
 
 void FindCollapsedInstances(AEGP_SuiteHandler& suites, AEGP_CompH target, int maxN, AEGP_LayerH* layers,
                             AEGP_CompH* comps, int* count) {
@@ -134,7 +134,7 @@ void GatherProbesAndCandidates(PF_InData* in_data, PreRenderHits* block) {
   const double dsx = DownsampleFactor(in_data->downsample_x);
   const double dsy = DownsampleFactor(in_data->downsample_y);
   std::vector<FetchedPath> paths;
-  AddAllLayerPaths(suites, effectLayer, layerTime, Affine2FromMatrix4(m), dsx, dsy, &paths);
+  AddAllLayerPaths(suites, S_aegp_plugin_id, effectLayer, layerTime, Affine2FromMatrix4(m), dsx, dsy, &paths);
   if (paths.empty() || !TakeProbePoints(paths, block)) return;
 
   for (int k = 0; k < n; ++k) {

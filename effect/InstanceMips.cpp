@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "effect/BufferSize.h"
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 
 namespace {
 

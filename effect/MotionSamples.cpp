@@ -4,9 +4,9 @@
 #include <climits>
 #include <cmath>
 
-#include "effect/PreRender.h"
+#include "effect/MotionSamples.h"
 #include "paths/Intersections.h"
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 
 MotionBlurInfo ProbeMotionBlur(PF_InData* in_data) {
   MotionBlurInfo info;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "paths/Flatten.h"
 #include "paths/Intersections.h"
 
 namespace {

@@ -1,10 +1,12 @@
 // The effect's 49 controls. Their order gives each its index and their disk IDs key the saved
 // values in projects, so neither ever changes.
+#include "effect/ParamsSetup.h"
+
 #include <array>
 #include <cstdio>
 #include <cstring>
 
-#include "effect/Handlers.h"
+#include "effect/Vantrel.h"
 #include "effect/Vantrel_Strings.h"
 
 namespace {
@@ -14,9 +16,6 @@ const A_long S_mask_a_disk[kPathsLayerCount] = {16, 25, 27, 29, 31};
 const A_long S_mask_b_disk[kPathsLayerCount] = {17, 26, 28, 30, 32};
 const A_long S_instance_layer_disk[kInstanceLayerCount] = {5, 7, 8, 9, 10};
 
-const char S_path_choices[] = "None|Path 1|Path 2|Path 3|Path 4|Path 5|Path 6|Path 7|Path 8|Path 9|Path 10";
-const char S_order_choices[] = "Cycle|Random";
-const char S_rotation_choices[] = "Fixed|Random|Path A Direction|Crossing Bisector";
 const char S_empty_label[] = "";
 
 // Formatted names are printed here first, then cut to the host's field like any other name.
@@ -119,8 +118,8 @@ std::array<PF_ParamDef, kParamCount> DeclaredParams() {
     defs[PathsLayerGroupStart(slot)] = GroupStart(group_name, 39 + 2 * g);
     defs[PathsLayerParam(slot)] = LayerParam(
         "Layer", S_paths_layer_disk[slot], slot == 0 ? PF_LayerDefault_MYSELF : PF_LayerDefault_NONE);
-    defs[PathAParam(slot)] = Popup("Path A", S_mask_a_disk[slot], 11, S_path_choices);
-    defs[PathBParam(slot)] = Popup("Path B", S_mask_b_disk[slot], 11, S_path_choices);
+    defs[PathAParam(slot)] = Popup("Path A", S_mask_a_disk[slot], kPathChoiceCount, kPathChoices);
+    defs[PathBParam(slot)] = Popup("Path B", S_mask_b_disk[slot], kPathChoiceCount, kPathChoices);
     defs[PathsLayerGroupEnd(slot)] = GroupEnd(40 + 2 * g);
   }
   defs[kParamUseAllPaths] = Checkbox(GetStringPtr(kStrUseAllPaths), 18, true);
@@ -132,9 +131,9 @@ std::array<PF_ParamDef, kParamCount> DeclaredParams() {
     defs[InstanceLayerParam(slot)] =
         LayerParam(GetStringPtr(kStrInstanceLayer1 + slot), S_instance_layer_disk[slot], PF_LayerDefault_NONE);
   defs[kParamInstanceScale] = FloatSlider(GetStringPtr(kStrInstanceScale), 6, {0, 1000, 0, 400, 100, 1});
-  defs[kParamInstanceOrder] = Popup(GetStringPtr(kStrInstanceOrder), 11, 2, S_order_choices);
+  defs[kParamInstanceOrder] = Popup(GetStringPtr(kStrInstanceOrder), 11, kInstanceOrderCount, kInstanceOrderChoices);
   defs[kParamRandomSeed] = Slider(GetStringPtr(kStrRandomSeed), 12);
-  defs[kParamRotationMode] = Popup(GetStringPtr(kStrRotationMode), 13, 4, S_rotation_choices);
+  defs[kParamRotationMode] = Popup(GetStringPtr(kStrRotationMode), 13, kRotationModeCount, kRotationModeChoices);
   defs[kParamRotation] = NewParam(PF_Param_ANGLE, GetStringPtr(kStrRotation), 14);
   defs[kParamInstancesEnd] = GroupEnd(36);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 
 namespace {
 

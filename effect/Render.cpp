@@ -9,7 +9,7 @@
 #include "effect/DrawHits.h"
 #include "effect/InstanceMips.h"
 #include "effect/OwnMasks.h"
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 #include "effect/Placement.h"
 
 namespace {

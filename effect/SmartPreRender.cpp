@@ -1,17 +1,18 @@
 // Smart pre-render: checks the layers out, computes the frame's crossings under the AEGP
 // mutex (at the shutter times when motion blur applies), sizes the output, hands the block
 // to the smart render of the same frame and keys the host's cache on the crossings.
+#include "effect/SmartPreRender.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "effect/CollapsedInstances.h"
-#include "effect/Handlers.h"
-#include "effect/PreRender.h"
-#include "effect/PreRenderBlock.h"
-#include "paths/CrossLayerHits.h"
-#include "paths/Saturate.h"
+#include "effect/CrossLayerHits.h"
+#include "effect/MotionSamples.h"
+#include "effect/Vantrel.h"
+#include "sdk/Saturate.h"
 
 namespace {
 

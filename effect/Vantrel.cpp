@@ -2,8 +2,10 @@
 // the handlers of the commands that need no pixels.
 #include <new>
 
-#include "effect/EntryPoints.h"
-#include "effect/Handlers.h"
+#include "effect/ParamsSetup.h"
+#include "effect/RenderCommands.h"
+#include "effect/SmartPreRender.h"
+#include "effect/Vantrel.h"
 #include "effect/PageOpener.h"
 #include "effect/Vantrel_Strings.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 
 #ifdef __linux__
 #include <sys/mman.h>

@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "effect/PixelFormat.h"
+#include "sdk/PixelFormat.h"
 
 namespace sim {
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Image.h"
+#include "sdk/PixelFormat.h"
 
 namespace sim {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "HostInterface.h"
-#include "effect/PixelFormat.h"
 #include "Project.h"
+#include "sdk/PixelFormat.h"
 
 namespace sim {
 

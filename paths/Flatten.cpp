@@ -1,10 +1,10 @@
-// Bezier flattening, affine inversion and the release order of a fetched path.
+// Bezier flattening: curved segments get 16..256 edges, straight ones a single edge.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "paths/PathRecords.h"
-#include "paths/Saturate.h"
+#include "paths/Flatten.h"
+#include "sdk/Saturate.h"
 
 namespace {
 
@@ -13,7 +13,6 @@ constexpr double kStraightHandle = 1e-4;
 // Edges per curved segment: half a pixel of control polygon per edge, within these bounds.
 constexpr int64_t kMinCurveEdges = 16;
 constexpr int64_t kMaxCurveEdges = 256;
-constexpr double kSingularDet = 1e-12;
 
 bool IsStraight(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3) {
   return std::fabs(p1.x - p0.x) < kStraightHandle && std::fabs(p1.y - p0.y) < kStraightHandle &&
@@ -72,25 +71,4 @@ void FlattenBezierSegment(const PF_PathVertex& start, const PF_PathVertex& end, 
     pts.push_back(CubicBezierPoint(p0, p1, p2, p3, static_cast<double>(i) / static_cast<double>(n)));
   pts.push_back(p3);
   StoreBox(out);
-}
-
-Affine2 Affine2Invert(const Affine2& m) {
-  const double det = m.a * m.d - m.c * m.b;
-  if (std::fabs(det) < kSingularDet) return kAffine2Identity;
-  const double k = 1.0 / det;
-  Affine2 r;
-  r.a = m.d * k;
-  r.b = -m.b * k;
-  r.c = -m.c * k;
-  r.d = m.a * k;
-  r.tx = -(m.tx * r.a + m.ty * r.c);
-  r.ty = -(m.tx * r.b + m.ty * r.d);
-  return r;
-}
-
-FetchedPath::~FetchedPath() {
-  // Point lists go first, the last segment's first, then the segment list itself.
-  for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
-    std::vector<Vec2>().swap(it->points);
-  }
 }

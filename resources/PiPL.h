@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "effect/Vantrel.h"
+#include "effect/Registration.h"
 
 // Where the list goes: the Windows x64 resource is little-endian with its entry point under
 // '8664'; the macOS bundle's resource is big-endian with its x86-64 entry point under 'mi64'.

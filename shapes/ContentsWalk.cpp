@@ -3,10 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "effect/Vantrel.h"
 #include "shapes/OperatorTable.h"
 #include "shapes/Primitives.h"
-#include "paths/HostGuards.h"
+#include "sdk/HostGuards.h"
 
 namespace {
 
@@ -24,15 +23,15 @@ void ReadMatchName(const AEGP_DynamicStreamSuite5* dyn, AEGP_StreamRefH stream, 
 
 // A 2D value goes to first and second, a 1D value (second null) to first; nothing is
 // written unless the read succeeds.
-bool ReadValue(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName, const A_Time& time,
+bool ReadValue(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH parent, const char* matchName, const A_Time& time,
                double* first, double* second) {
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
-  AEGP_StreamRefH s = FindChildStreamByMatchName(suites, parent, matchName);
+  AEGP_StreamRefH s = FindChildStreamByMatchName(suites, pluginId, parent, matchName);
   if (!s) return false;
   ShapeStreamGuard streamGuard(streams, s);
   AEGP_StreamValue2 value;
   std::memset(&value, 0, sizeof value);
-  if (streams->AEGP_GetNewStreamValue(S_aegp_plugin_id, s, AEGP_LTimeMode_LayerTime, &time, 0, &value) !=
+  if (streams->AEGP_GetNewStreamValue(pluginId, s, AEGP_LTimeMode_LayerTime, &time, 0, &value) !=
       PF_Err_NONE)
     return false;
   ShapeValueGuard valueGuard(streams, &value);
@@ -46,16 +45,16 @@ bool ReadValue(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* ma
 }
 
 // point p goes to position + R(rotation)·S(scale/100)·(p − anchor).
-Affine2 ReadGroupTransform(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& time) {
+Affine2 ReadGroupTransform(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& time) {
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
-  AEGP_StreamRefH t = FindChildStreamByMatchName(suites, group, "ADBE Vector Transform Group");
+  AEGP_StreamRefH t = FindChildStreamByMatchName(suites, pluginId, group, "ADBE Vector Transform Group");
   if (!t) return kAffine2Identity;
   ShapeStreamGuard guard(streams, t);
   double anchor[2] = {0.0, 0.0}, position[2] = {0.0, 0.0}, scale[2] = {100.0, 100.0}, rotation = 0.0;
-  ReadShapeStream2D(suites, t, "ADBE Vector Anchor", time, &anchor[0], &anchor[1]);
-  ReadShapeStream2D(suites, t, "ADBE Vector Position", time, &position[0], &position[1]);
-  ReadShapeStream2D(suites, t, "ADBE Vector Scale", time, &scale[0], &scale[1]);
-  ReadShapeStream1D(suites, t, "ADBE Vector Rotation", time, &rotation);
+  ReadShapeStream2D(suites, pluginId, t, "ADBE Vector Anchor", time, &anchor[0], &anchor[1]);
+  ReadShapeStream2D(suites, pluginId, t, "ADBE Vector Position", time, &position[0], &position[1]);
+  ReadShapeStream2D(suites, pluginId, t, "ADBE Vector Scale", time, &scale[0], &scale[1]);
+  ReadShapeStream1D(suites, pluginId, t, "ADBE Vector Rotation", time, &rotation);
   const double theta = rotation * M_PI / 180.0;
   const double sx = scale[0] / 100.0, sy = scale[1] / 100.0;
   Affine2 m;
@@ -69,22 +68,22 @@ Affine2 ReadGroupTransform(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, con
 }
 
 // level is the nesting level of group: 0 for the Contents, one more for each group entered.
-void CollectItems(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
+void CollectItems(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& layerTime,
                   std::vector<OpPath>* paths, size_t heldOutside, int level);
 
 // A group starts a fresh list; its paths reach the caller's list mapped by the group's
 // transform, their scale multiplied by the transform's linear scale. While the group is
 // walked, the caller's list and those around it still count against the work budget.
-void CollectGroupItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& time,
+void CollectGroupItem(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& time,
                       std::vector<OpPath>* paths, size_t heldOutside, int level) {
   CheckShapeGroupDepth(level);
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
-  const Affine2 m = ReadGroupTransform(suites, group, time);
-  AEGP_StreamRefH items = FindChildStreamByMatchName(suites, group, "ADBE Vectors Group");
+  const Affine2 m = ReadGroupTransform(suites, pluginId, group, time);
+  AEGP_StreamRefH items = FindChildStreamByMatchName(suites, pluginId, group, "ADBE Vectors Group");
   if (!items) return;
   ShapeStreamGuard guard(streams, items);
   std::vector<OpPath> local;
-  CollectItems(suites, items, time, &local, heldOutside + CountVertices(*paths), level);
+  CollectItems(suites, pluginId, items, time, &local, heldOutside + CountVertices(*paths), level);
   const double f = Affine2LinearScale(m);
   CheckShapeVertexBudget(*paths, CountVertices(local), heldOutside);
   paths->reserve(paths->size() + local.size());
@@ -100,7 +99,7 @@ bool IsPrimitiveName(const char* name) {
          std::strcmp(name, "ADBE Vector Shape - Star") == 0;
 }
 
-void CollectItems(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
+void CollectItems(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& layerTime,
                   std::vector<OpPath>* paths, size_t heldOutside, int level) {
   const AEGP_DynamicStreamSuite5* dyn = suites.DynamicStreamSuite5();
   A_long n = 0;
@@ -109,7 +108,7 @@ void CollectItems(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time
 
   for (A_long i = 0; i < n; ++i) {
     AEGP_StreamRefH child = nullptr;
-    if (dyn->AEGP_GetNewStreamRefByIndex(S_aegp_plugin_id, group, i, &child) != PF_Err_NONE || !child) continue;
+    if (dyn->AEGP_GetNewStreamRefByIndex(pluginId, group, i, &child) != PF_Err_NONE || !child) continue;
     ShapeStreamGuard guard(streams, child);
 
     MatchName name;
@@ -126,30 +125,30 @@ void CollectItems(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time
     }
 
     if (std::strcmp(name.text, "ADBE Vector Group") == 0) {
-      CollectGroupItem(suites, child, layerTime, paths, heldOutside, level + 1);
+      CollectGroupItem(suites, pluginId, child, layerTime, paths, heldOutside, level + 1);
     } else if (type == AEGP_StreamGroupingType_LEAF && std::strcmp(name.text, "ADBE Vector Shape") == 0) {
       // The group being walked is the path item that holds this property.
-      AppendPathItem(suites, child, group, layerTime, paths, heldOutside);
+      AppendPathItem(suites, pluginId, child, group, layerTime, paths, heldOutside);
     } else if (IsPrimitiveName(name.text)) {
-      AppendPrimitiveItem(suites, child, name.text, layerTime, paths, heldOutside);
-    } else if (!ApplyShapeOperator(suites, child, name.text, layerTime, paths) && isGroup) {
+      AppendPrimitiveItem(suites, pluginId, child, name.text, layerTime, paths, heldOutside);
+    } else if (!ApplyShapeOperator(suites, pluginId, child, name.text, layerTime, paths) && isGroup) {
       // Path items and every other group not recognised: their paths join this same list.
       CheckShapeGroupDepth(level + 1);
-      CollectItems(suites, child, layerTime, paths, heldOutside, level + 1);
+      CollectItems(suites, pluginId, child, layerTime, paths, heldOutside, level + 1);
     }
   }
 }
 
 }  // namespace
 
-AEGP_StreamRefH FindChildStreamByMatchName(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const char* matchName) {
+AEGP_StreamRefH FindChildStreamByMatchName(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const char* matchName) {
   const AEGP_DynamicStreamSuite5* dyn = suites.DynamicStreamSuite5();
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   A_long n = 0;
   if (dyn->AEGP_GetNumStreamsInGroup(group, &n) != PF_Err_NONE) return nullptr;
   for (A_long i = 0; i < n; ++i) {
     AEGP_StreamRefH child = nullptr;
-    if (dyn->AEGP_GetNewStreamRefByIndex(S_aegp_plugin_id, group, i, &child) != PF_Err_NONE || !child) continue;
+    if (dyn->AEGP_GetNewStreamRefByIndex(pluginId, group, i, &child) != PF_Err_NONE || !child) continue;
     ShapeStreamGuard guard(streams, child);
     MatchName name;
     ReadMatchName(dyn, child, &name);
@@ -158,17 +157,17 @@ AEGP_StreamRefH FindChildStreamByMatchName(AEGP_SuiteHandler& suites, AEGP_Strea
   return nullptr;
 }
 
-bool ReadShapeStream1D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
+bool ReadShapeStream1D(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH parent, const char* matchName,
                        const A_Time& time, double* value) {
-  return ReadValue(suites, parent, matchName, time, value, nullptr);
+  return ReadValue(suites, pluginId, parent, matchName, time, value, nullptr);
 }
 
-bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
+bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH parent, const char* matchName,
                        const A_Time& time, double* x, double* y) {
-  return ReadValue(suites, parent, matchName, time, x, y);
+  return ReadValue(suites, pluginId, parent, matchName, time, x, y);
 }
 
-void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
+void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& layerTime,
                        std::vector<OpPath>* paths) {
-  CollectItems(suites, group, layerTime, paths, 0, 0);
+  CollectItems(suites, pluginId, group, layerTime, paths, 0, 0);
 }

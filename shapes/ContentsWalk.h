@@ -16,16 +16,16 @@
 // Appends the paths of group's visible items in host order. group is not disposed here.
 // Throws std::length_error when the walk would hold more than kShapeVertexBudget vertices or
 // enter groups nested deeper than kShapeGroupDepthLimit.
-void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const A_Time& layerTime,
+void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& layerTime,
                        std::vector<OpPath>* paths);
 
 // The first child of group, in index order, whose match name is exactly matchName; null when
 // there is none. The caller disposes the reference it gets.
-AEGP_StreamRefH FindChildStreamByMatchName(AEGP_SuiteHandler& suites, AEGP_StreamRefH group, const char* matchName);
+AEGP_StreamRefH FindChildStreamByMatchName(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const char* matchName);
 
 // Read the child property matchName of parent at time (layer time, after expressions). On
 // failure the outputs keep what the caller loaded into them, its default.
-bool ReadShapeStream1D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
+bool ReadShapeStream1D(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH parent, const char* matchName,
                        const A_Time& time, double* value);
-bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_StreamRefH parent, const char* matchName,
+bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH parent, const char* matchName,
                        const A_Time& time, double* x, double* y);

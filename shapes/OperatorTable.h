@@ -42,16 +42,16 @@ struct TwistArgs {
 // NaN and the nearest int32 otherwise.
 int32_t RoundTableValue(double v, int32_t nanDefault);
 
-TrimArgs ReadTrimArgs(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const A_Time& t);
-RepeaterArgs ReadRepeaterArgs(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const A_Time& t);
-double ReadRoundCornersRadius(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const A_Time& t);
-ZigZagArgs ReadZigZagArgs(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const A_Time& t);
-double ReadPuckerBloatAmount(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const A_Time& t);
-int32_t ReadMergeMode(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const A_Time& t);
-OffsetArgs ReadOffsetArgs(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const A_Time& t);
-TwistArgs ReadTwistArgs(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const A_Time& t);
+TrimArgs ReadTrimArgs(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const A_Time& t);
+RepeaterArgs ReadRepeaterArgs(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const A_Time& t);
+double ReadRoundCornersRadius(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const A_Time& t);
+ZigZagArgs ReadZigZagArgs(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const A_Time& t);
+double ReadPuckerBloatAmount(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const A_Time& t);
+int32_t ReadMergeMode(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const A_Time& t);
+OffsetArgs ReadOffsetArgs(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const A_Time& t);
+TwistArgs ReadTwistArgs(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const A_Time& t);
 
 // When matchName is one of the eight operators, reads its arguments from op and applies it
 // to paths; returns false for any other name.
-bool ApplyShapeOperator(AEGP_SuiteHandler& suites, AEGP_StreamRefH op, const char* matchName, const A_Time& t,
+bool ApplyShapeOperator(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH op, const char* matchName, const A_Time& t,
                         std::vector<OpPath>* paths);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 #include "shapes/WorkBudget.h"
 
 namespace {

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <limits>
 
-#include "effect/Vantrel.h"
-#include "paths/Saturate.h"
+#include "sdk/Saturate.h"
 #include "shapes/ContentsWalk.h"
 #include "shapes/OperatorTable.h"
-#include "paths/HostGuards.h"
+#include "sdk/HostGuards.h"
 
 namespace {
 
@@ -22,10 +21,10 @@ PF_PathVertex SharpVertex(double x, double y) { return PF_PathVertex{x, y, x, y,
 bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 // Top, right, bottom, left: clockwise on screen with y down.
-bool EllipseVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time& t, std::vector<PF_PathVertex>* v) {
+bool EllipseVertices(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const A_Time& t, std::vector<PF_PathVertex>* v) {
   double w = 0.0, h = 0.0, cx = 0.0, cy = 0.0;
-  if (!ReadShapeStream2D(suites, item, "ADBE Vector Ellipse Size", t, &w, &h)) return false;
-  ReadShapeStream2D(suites, item, "ADBE Vector Ellipse Position", t, &cx, &cy);
+  if (!ReadShapeStream2D(suites, pluginId, item, "ADBE Vector Ellipse Size", t, &w, &h)) return false;
+  ReadShapeStream2D(suites, pluginId, item, "ADBE Vector Ellipse Position", t, &cx, &cy);
   const double rx = std::fabs(w) / 2.0, ry = std::fabs(h) / 2.0;
   const double hx = rx * kBezierCircleK, hy = ry * kBezierCircleK;
   *v = {Vertex(cx, cy - ry, cx - hx, cy - ry, cx + hx, cy - ry),
@@ -35,11 +34,11 @@ bool EllipseVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Ti
   return true;
 }
 
-bool RectVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time& t, std::vector<PF_PathVertex>* v) {
+bool RectVertices(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const A_Time& t, std::vector<PF_PathVertex>* v) {
   double w = 0.0, h = 0.0, cx = 0.0, cy = 0.0, roundness = 0.0;
-  if (!ReadShapeStream2D(suites, item, "ADBE Vector Rect Size", t, &w, &h)) return false;
-  ReadShapeStream2D(suites, item, "ADBE Vector Rect Position", t, &cx, &cy);
-  ReadShapeStream1D(suites, item, "ADBE Vector Rect Roundness", t, &roundness);
+  if (!ReadShapeStream2D(suites, pluginId, item, "ADBE Vector Rect Size", t, &w, &h)) return false;
+  ReadShapeStream2D(suites, pluginId, item, "ADBE Vector Rect Position", t, &cx, &cy);
+  ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Rect Roundness", t, &roundness);
   if (std::isnan(roundness)) roundness = 0.0;  // no corner can be rounded by an unknown radius
   const double hw = std::fabs(w) / 2.0, hh = std::fabs(h) / 2.0;
   const double L = cx - hw, R = cx + hw, T = cy - hh, B = cy + hh;
@@ -57,21 +56,21 @@ bool RectVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time&
   return true;
 }
 
-bool StarVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time& t, const std::vector<OpPath>& paths,
+bool StarVertices(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const A_Time& t, const std::vector<OpPath>& paths,
                   size_t heldOutside, std::vector<PF_PathVertex>* v) {
   double type = 1.0, points = 5.0, cx = 0.0, cy = 0.0, rotation = 0.0;
   double outerRadius = 0.0, outerRoundness = 0.0, innerRadius = 0.0, innerRoundness = 0.0;
-  ReadShapeStream1D(suites, item, "ADBE Vector Star Type", t, &type);
-  if (!ReadShapeStream1D(suites, item, "ADBE Vector Star Points", t, &points)) return false;
-  ReadShapeStream2D(suites, item, "ADBE Vector Star Position", t, &cx, &cy);
-  ReadShapeStream1D(suites, item, "ADBE Vector Star Rotation", t, &rotation);
-  ReadShapeStream1D(suites, item, "ADBE Vector Star Outer Radius", t, &outerRadius);
-  ReadShapeStream1D(suites, item, "ADBE Vector Star Outer Roundess", t, &outerRoundness);
+  ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Star Type", t, &type);
+  if (!ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Star Points", t, &points)) return false;
+  ReadShapeStream2D(suites, pluginId, item, "ADBE Vector Star Position", t, &cx, &cy);
+  ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Star Rotation", t, &rotation);
+  ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Star Outer Radius", t, &outerRadius);
+  ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Star Outer Roundess", t, &outerRoundness);
   // An unreadable type is the default star; a point count that is not a number draws nothing.
   const bool star = RoundTableValue(type, 1) == 1;
   if (star) {
-    ReadShapeStream1D(suites, item, "ADBE Vector Star Inner Radius", t, &innerRadius);
-    ReadShapeStream1D(suites, item, "ADBE Vector Star Inner Roundess", t, &innerRoundness);
+    ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Star Inner Radius", t, &innerRadius);
+    ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Star Inner Roundess", t, &innerRoundness);
   }
   const int64_t n = SaturatingTrunc(points + 0.5, 3, std::numeric_limits<int32_t>::max(), 0);
   if (n == 0) return false;
@@ -99,12 +98,12 @@ bool StarVertices(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time&
 
 }  // namespace
 
-void AppendPathItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH property, AEGP_StreamRefH item, const A_Time& layerTime,
+void AppendPathItem(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH property, AEGP_StreamRefH item, const A_Time& layerTime,
                     std::vector<OpPath>* paths, size_t heldOutside) {
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   AEGP_StreamValue2 value;
   std::memset(&value, 0, sizeof value);
-  if (streams->AEGP_GetNewStreamValue(S_aegp_plugin_id, property, AEGP_LTimeMode_LayerTime, &layerTime, 0, &value) !=
+  if (streams->AEGP_GetNewStreamValue(pluginId, property, AEGP_LTimeMode_LayerTime, &layerTime, 0, &value) !=
       PF_Err_NONE)
     return;
   const size_t m = paths->size();
@@ -112,7 +111,7 @@ void AppendPathItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH property, AEGP_St
     ShapeValueGuard guard(streams, &value);
     AppendOutlinePath(suites, value.val.mask, paths, heldOutside);
   }
-  ApplyShapeDirection(suites, item, layerTime, paths, m);
+  ApplyShapeDirection(suites, pluginId, item, layerTime, paths, m);
 }
 
 void AppendOutlinePath(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH outline, std::vector<OpPath>* paths,
@@ -138,23 +137,23 @@ void AppendOutlinePath(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH outline, 
   paths->push_back(std::move(path));
 }
 
-void AppendPrimitiveItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const char* matchName,
+void AppendPrimitiveItem(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const char* matchName,
                          const A_Time& layerTime, std::vector<OpPath>* paths, size_t heldOutside) {
   const size_t m = paths->size();
-  AppendShapePrimitive(suites, item, matchName, layerTime, paths, heldOutside);
-  ApplyShapeDirection(suites, item, layerTime, paths, m);
+  AppendShapePrimitive(suites, pluginId, item, matchName, layerTime, paths, heldOutside);
+  ApplyShapeDirection(suites, pluginId, item, layerTime, paths, m);
 }
 
-void AppendShapePrimitive(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const char* matchName,
+void AppendShapePrimitive(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const char* matchName,
                           const A_Time& layerTime, std::vector<OpPath>* paths, size_t heldOutside) {
   std::vector<PF_PathVertex> v;
   bool built = false;
   if (Is(matchName, "ADBE Vector Shape - Ellipse"))
-    built = EllipseVertices(suites, item, layerTime, &v);
+    built = EllipseVertices(suites, pluginId, item, layerTime, &v);
   else if (Is(matchName, "ADBE Vector Shape - Rect"))
-    built = RectVertices(suites, item, layerTime, &v);
+    built = RectVertices(suites, pluginId, item, layerTime, &v);
   else if (Is(matchName, "ADBE Vector Shape - Star"))
-    built = StarVertices(suites, item, layerTime, *paths, heldOutside, &v);
+    built = StarVertices(suites, pluginId, item, layerTime, *paths, heldOutside, &v);
   if (!built || v.empty()) return;
   CheckShapeVertexBudget(*paths, v.size(), heldOutside);
   OpPath path;
@@ -163,10 +162,10 @@ void AppendShapePrimitive(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const
   paths->push_back(std::move(path));
 }
 
-void ApplyShapeDirection(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time& layerTime,
+void ApplyShapeDirection(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const A_Time& layerTime,
                          std::vector<OpPath>* paths, size_t from) {
   double direction = 1.0;
-  ReadShapeStream1D(suites, item, "ADBE Vector Shape Direction", layerTime, &direction);
+  ReadShapeStream1D(suites, pluginId, item, "ADBE Vector Shape Direction", layerTime, &direction);
   if (!(direction >= 2.5)) return;  // 1, 2 and a value that is not a number keep the path as built
   for (size_t i = from; i < paths->size(); ++i) ReverseOpPath(&(*paths)[i]);
 }

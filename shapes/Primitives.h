@@ -17,7 +17,7 @@ inline constexpr double kBezierCircleK = 0.5522847498307936;
 //
 // heldOutside, here and below, is the number of vertices the walk holds in the lists of the
 // enclosing groups; the work budget counts them with paths.
-void AppendPathItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH property, AEGP_StreamRefH item, const A_Time& layerTime,
+void AppendPathItem(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH property, AEGP_StreamRefH item, const A_Time& layerTime,
                     std::vector<OpPath>* paths, size_t heldOutside = 0);
 
 // Appends one mask outline (tangents relative to their vertex) as a path with absolute
@@ -26,14 +26,14 @@ void AppendOutlinePath(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH outline, 
                        size_t heldOutside = 0);
 
 // A primitive item with its shape direction.
-void AppendPrimitiveItem(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const char* matchName,
+void AppendPrimitiveItem(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const char* matchName,
                          const A_Time& layerTime, std::vector<OpPath>* paths, size_t heldOutside = 0);
 
 // Builds the closed path of an ellipse, rectangle or star/polygon item, by matchName; any
 // other name, or an unreadable size or point count, appends nothing.
-void AppendShapePrimitive(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const char* matchName,
+void AppendShapePrimitive(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const char* matchName,
                           const A_Time& layerTime, std::vector<OpPath>* paths, size_t heldOutside = 0);
 
 // Reverses paths from index `from` on when the item's "ADBE Vector Shape Direction" is >= 2.5.
-void ApplyShapeDirection(AEGP_SuiteHandler& suites, AEGP_StreamRefH item, const A_Time& layerTime,
+void ApplyShapeDirection(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH item, const A_Time& layerTime,
                          std::vector<OpPath>* paths, size_t from);

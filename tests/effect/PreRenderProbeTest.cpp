@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PreRenderRig.h"
-#include "effect/PreRender.h"
+#include "effect/MotionSamples.h"
 
 namespace {
 

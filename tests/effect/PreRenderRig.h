@@ -13,7 +13,7 @@
 
 #include "MaskBuilders.h"
 #include "SimHost.h"
-#include "effect/Handlers.h"
+#include "effect/SmartPreRender.h"
 #include "effect/Vantrel.h"
 
 namespace prerender_test {

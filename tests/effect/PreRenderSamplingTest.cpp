@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "effect/PreRender.h"
+#include "effect/MotionSamples.h"
 
 namespace {
 

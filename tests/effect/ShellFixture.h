@@ -8,7 +8,6 @@
 #include "FrameDriver.h"
 #include "PluginModule.h"
 #include "SimHost.h"
-#include "effect/EntryPoints.h"
 #include "effect/Vantrel.h"
 
 class ShellTest : public ::testing::Test {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "MaskBuilders.h"
-#include "effect/EntryPoints.h"
 #include "effect/Vantrel.h"
 #include "host/FrameRender.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MaskBuilders.h"
-#include "effect/EntryPoints.h"
+#include "effect/Vantrel.h"
 #include "host/FrameRender.h"
 #include "host/Image.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "paths/PathBuilders.h"
-#include "paths/PathRecords.h"
+#include "paths/Flatten.h"
 
 namespace {
 

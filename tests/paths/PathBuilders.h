@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "paths/PathRecords.h"
+#include "paths/Flatten.h"
 
 inline PF_PathVertex Corner(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
 

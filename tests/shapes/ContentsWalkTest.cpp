@@ -6,7 +6,7 @@
 
 #include "ShapeWalkFixture.h"
 #include "shapes/OperatorTable.h"
-#include "paths/HostGuards.h"
+#include "sdk/HostGuards.h"
 
 using sim::GroupTransform;
 using sim::MakeEllipse;
@@ -239,25 +239,25 @@ TEST_F(ShapeWalkTest, FindChildReturnsTheLowerIndexOfTwoEqualNames) {
   AEGP_SuiteHandler suites(host.BasicSuite());
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   AEGP_StreamRefH root = nullptr;
-  ASSERT_EQ(suites.DynamicStreamSuite5()->AEGP_GetNewStreamRefForLayer(0, reinterpret_cast<AEGP_LayerH>(layer), &root),
+  ASSERT_EQ(suites.DynamicStreamSuite5()->AEGP_GetNewStreamRefForLayer(kWalkPluginId, reinterpret_cast<AEGP_LayerH>(layer), &root),
             PF_Err_NONE);
   {
     ShapeStreamGuard rootGuard(streams, root);
-    AEGP_StreamRefH list = FindChildStreamByMatchName(suites, root, "ADBE Root Vectors Group");
+    AEGP_StreamRefH list = FindChildStreamByMatchName(suites, kWalkPluginId, root, "ADBE Root Vectors Group");
     ASSERT_NE(list, nullptr);
     ShapeStreamGuard listGuard(streams, list);
-    AEGP_StreamRefH item = FindChildStreamByMatchName(suites, list, "ADBE Vector Anything");
+    AEGP_StreamRefH item = FindChildStreamByMatchName(suites, kWalkPluginId, list, "ADBE Vector Anything");
     ASSERT_NE(item, nullptr);
     ShapeStreamGuard itemGuard(streams, item);
     double v = -1.0;
-    EXPECT_TRUE(ReadShapeStream1D(suites, item, "Twin", A_Time{0, 24}, &v));
+    EXPECT_TRUE(ReadShapeStream1D(suites, kWalkPluginId, item, "Twin", A_Time{0, 24}, &v));
     EXPECT_EQ(v, 1.0);
     // Names match whole and case-sensitively; a miss leaves the caller's default.
     double w = -1.0;
-    EXPECT_FALSE(ReadShapeStream1D(suites, item, "twin", A_Time{0, 24}, &w));
-    EXPECT_FALSE(ReadShapeStream1D(suites, item, "Twi", A_Time{0, 24}, &w));
+    EXPECT_FALSE(ReadShapeStream1D(suites, kWalkPluginId, item, "twin", A_Time{0, 24}, &w));
+    EXPECT_FALSE(ReadShapeStream1D(suites, kWalkPluginId, item, "Twi", A_Time{0, 24}, &w));
     EXPECT_EQ(w, -1.0);
-    EXPECT_EQ(FindChildStreamByMatchName(suites, item, "Absent"), nullptr);
+    EXPECT_EQ(FindChildStreamByMatchName(suites, kWalkPluginId, item, "Absent"), nullptr);
   }
   ExpectInnermostFirst();
 }
@@ -420,13 +420,13 @@ class OperatorArgsTest : public ShapeWalkTest {
     AEGP_SuiteHandler suites(host.BasicSuite());
     const AEGP_StreamSuite11* streams = suites.StreamSuite11();
     AEGP_StreamRefH root = nullptr;
-    suites.DynamicStreamSuite5()->AEGP_GetNewStreamRefForLayer(0, reinterpret_cast<AEGP_LayerH>(layer), &root);
+    suites.DynamicStreamSuite5()->AEGP_GetNewStreamRefForLayer(kWalkPluginId, reinterpret_cast<AEGP_LayerH>(layer), &root);
     ShapeStreamGuard rootGuard(streams, root);
-    AEGP_StreamRefH list = FindChildStreamByMatchName(suites, root, "ADBE Root Vectors Group");
+    AEGP_StreamRefH list = FindChildStreamByMatchName(suites, kWalkPluginId, root, "ADBE Root Vectors Group");
     ShapeStreamGuard listGuard(streams, list);
-    AEGP_StreamRefH op = FindChildStreamByMatchName(suites, list, matchName.c_str());
+    AEGP_StreamRefH op = FindChildStreamByMatchName(suites, kWalkPluginId, list, matchName.c_str());
     ShapeStreamGuard opGuard(streams, op);
-    return reader(suites, op, A_Time{0, 24});
+    return reader(suites, kWalkPluginId, op, A_Time{0, 24});
   }
 
   // The same on a Contents holding just one operator with props.

@@ -14,6 +14,9 @@
 #include "SimHost.h"
 #include "shapes/ContentsWalk.h"
 
+// The simulated host takes any plug-in id; the walk must pass on the one it is given.
+inline constexpr AEGP_PluginID kWalkPluginId = 77;
+
 struct ShapeWalkResult {
   std::vector<OpPath> paths;
   bool lengthError = false;  // the walk threw std::length_error
@@ -36,13 +39,13 @@ class ShapeWalkTest : public ::testing::Test {
       AEGP_SuiteHandler suites(host.BasicSuite());
       EXPECT_EQ(suites.DynamicStreamSuite5()->AEGP_GetNewStreamRefForLayer(
                     0, reinterpret_cast<AEGP_LayerH>(layer), &root), PF_Err_NONE);
-      list = FindChildStreamByMatchName(suites, root, "ADBE Root Vectors Group");
+      list = FindChildStreamByMatchName(suites, kWalkPluginId, root, "ADBE Root Vectors Group");
       EXPECT_NE(list, nullptr);
     }
     if (arm) arm();
     try {
       AEGP_SuiteHandler suites(host.BasicSuite());
-      CollectShapeGroup(suites, list, A_Time{0, 24}, &r.paths);
+      CollectShapeGroup(suites, kWalkPluginId, list, A_Time{0, 24}, &r.paths);
     } catch (const std::length_error&) {
       r.lengthError = true;
     } catch (int e) {

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "LayerPathsTestScene.h"
-#include "paths/LayerPaths.h"
+#include "layers/LayerPaths.h"
+#include "paths/Flatten.h"
 
 namespace layer_test {
 namespace {
@@ -25,7 +26,7 @@ class LayerPaths : public LayerScene {
   std::vector<FetchedPath> AllPaths(sim::Layer* layer, const Affine2& xform = kAffine2Identity, double s = 1.0) {
     AEGP_SuiteHandler suites(host_.BasicSuite());
     std::vector<FetchedPath> paths;
-    AddAllLayerPaths(suites, Handle(layer), kTime, xform, s, s, &paths);
+    AddAllLayerPaths(suites, kPluginId, Handle(layer), kTime, xform, s, s, &paths);
     return paths;
   }
 };
@@ -46,7 +47,7 @@ TEST_F(LayerPaths, IndicesRunOverMasksThenContents) {
     SCOPED_TRACE(index);
     std::vector<FlatSegment> segments;
     uint8_t open = 1;
-    ASSERT_TRUE(FetchPathByIndex(suites, Handle(layer), 3, index, kTime, kAffine2Identity, 1, 1, &cache, &filled,
+    ASSERT_TRUE(FetchPathByIndex(suites, kPluginId, Handle(layer), 3, index, kTime, kAffine2Identity, 1, 1, &cache, &filled,
                                  &segments, &open));
     ASSERT_EQ(segments.size(), 1u);
     ExpectPoint(segments[0].points.front(), 0, firstY[index]);
@@ -54,7 +55,7 @@ TEST_F(LayerPaths, IndicesRunOverMasksThenContents) {
   }
   std::vector<FlatSegment> segments;
   uint8_t open = 1;
-  EXPECT_FALSE(FetchPathByIndex(suites, Handle(layer), 3, 5, kTime, kAffine2Identity, 1, 1, &cache, &filled,
+  EXPECT_FALSE(FetchPathByIndex(suites, kPluginId, Handle(layer), 3, 5, kTime, kAffine2Identity, 1, 1, &cache, &filled,
                                 &segments, &open));
   EXPECT_TRUE(segments.empty());
   EXPECT_EQ(host_.CallCount("AEGP_GetNewStreamRefForLayer"), 1);
@@ -99,7 +100,7 @@ TEST_F(LayerPaths, UnreadableMaskIsSkippedButKeepsItsIndex) {
     for (int index = 0; index < 3; ++index) {
       std::vector<FlatSegment> segments;
       uint8_t open = 1;
-      EXPECT_EQ(FetchPathByIndex(suites, Handle(layer), 3, index, kTime, kAffine2Identity, 1, 1, &cache, &filled,
+      EXPECT_EQ(FetchPathByIndex(suites, kPluginId, Handle(layer), 3, index, kTime, kAffine2Identity, 1, 1, &cache, &filled,
                                  &segments, &open),
                 expected[index]);
       if (!expected[index]) {
@@ -117,14 +118,14 @@ TEST_F(LayerPaths, MaskIndexOutsideTheMaskCountTouchesNoMask) {
   for (int index : {-1, 3, 1000}) {
     std::vector<FlatSegment> segments(2);
     uint8_t open = 0;
-    EXPECT_FALSE(FetchMaskSegments(suites, Handle(layer), index, kTime, kAffine2Identity, 1, 1, &segments, &open));
+    EXPECT_FALSE(FetchMaskSegments(suites, kPluginId, Handle(layer), index, kTime, kAffine2Identity, 1, 1, &segments, &open));
     EXPECT_TRUE(segments.empty());
     EXPECT_EQ(open, 1);
   }
   host_.FailCall("AEGP_GetLayerNumMasks");
   std::vector<FlatSegment> segments;
   uint8_t open = 1;
-  EXPECT_FALSE(FetchMaskSegments(suites, Handle(layer), 0, kTime, kAffine2Identity, 1, 1, &segments, &open));
+  EXPECT_FALSE(FetchMaskSegments(suites, kPluginId, Handle(layer), 0, kTime, kAffine2Identity, 1, 1, &segments, &open));
   EXPECT_EQ(host_.CallCount("AEGP_GetLayerMaskByIndex"), 0);
   EXPECT_EQ(host_.ledger().Events().size(), 0u);
 }
@@ -153,7 +154,7 @@ TEST_F(LayerPaths, OpenAndClosedOutlines) {
     AEGP_SuiteHandler suites(host_.BasicSuite());
     std::vector<FlatSegment> segments;
     uint8_t open = 1;
-    const bool ok = FetchMaskSegments(suites, Handle(layer), 0, kTime, kAffine2Identity, 1, 1, &segments, &open);
+    const bool ok = FetchMaskSegments(suites, kPluginId, Handle(layer), 0, kTime, kAffine2Identity, 1, 1, &segments, &open);
     EXPECT_EQ(open, c.open);
     if (c.segments < 0) {
       EXPECT_FALSE(ok);
@@ -198,7 +199,7 @@ TEST_F(LayerPaths, PointsAreMappedThenScaled) {
   AEGP_SuiteHandler suites(host_.BasicSuite());
   std::vector<FlatSegment> segments;
   uint8_t open = 1;
-  ASSERT_TRUE(FetchMaskSegments(suites, Handle(straight), 0, kTime, Affine2{0, 1, -1, 0, 5, 7}, 2, 3, &segments,
+  ASSERT_TRUE(FetchMaskSegments(suites, kPluginId, Handle(straight), 0, kTime, Affine2{0, 1, -1, 0, 5, 7}, 2, 3, &segments,
                                 &open));
   ASSERT_EQ(segments.size(), 1u);
   ASSERT_EQ(segments[0].points.size(), 2u);
@@ -262,7 +263,7 @@ TEST_F(LayerPaths, ContentsOnlyFromReadableShapeLayers) {
   for (int index : {1, 1, 2}) {
     std::vector<FlatSegment> segments;
     uint8_t open = 1;
-    EXPECT_FALSE(FetchPathByIndex(suites, Handle(shape), 1, index, kTime, kAffine2Identity, 1, 1, &cache, &filled,
+    EXPECT_FALSE(FetchPathByIndex(suites, kPluginId, Handle(shape), 1, index, kTime, kAffine2Identity, 1, 1, &cache, &filled,
                                   &segments, &open));
   }
   EXPECT_TRUE(filled);
@@ -297,7 +298,7 @@ TEST_F(LayerPaths, MissingSuiteThrowsAndGivesEverythingBack) {
     std::vector<FetchedPath> paths;
     try {
       AEGP_SuiteHandler suites(host_.BasicSuite());
-      AddAllLayerPaths(suites, Handle(layer), kTime, kAffine2Identity, 1, 1, &paths);
+      AddAllLayerPaths(suites, kPluginId, Handle(layer), kTime, kAffine2Identity, 1, 1, &paths);
       ADD_FAILURE() << "no exception";
     } catch (int err) {
       EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM);
@@ -315,7 +316,7 @@ TEST_F(LayerPaths, MissingSuiteInsideTheContentsWalk) {
   host_.Withhold("AEGP Mask Outline Suite");
   AEGP_SuiteHandler suites(host_.BasicSuite());
   std::vector<FetchedPath> paths;
-  EXPECT_THROW(CollectShapePathsFromLayer(suites, Handle(layer), kTime, kAffine2Identity, 1, 1, &paths), int);
+  EXPECT_THROW(CollectShapePathsFromLayer(suites, kPluginId, Handle(layer), kTime, kAffine2Identity, 1, 1, &paths), int);
   EXPECT_GT(host_.ledger().Events().size(), 0u);
   EXPECT_TRUE(paths.empty());
 }
@@ -364,7 +365,7 @@ TEST_F(LayerPaths, AbsurdMaskCountFindsNoEntry) {
   bool filled = false;
   std::vector<FlatSegment> segments;
   uint8_t open = 1;
-  EXPECT_FALSE(FetchPathByIndex(suites, Handle(layer), std::numeric_limits<int>::min(), 0, kTime, kAffine2Identity,
+  EXPECT_FALSE(FetchPathByIndex(suites, kPluginId, Handle(layer), std::numeric_limits<int>::min(), 0, kTime, kAffine2Identity,
                                 1, 1, &cache, &filled, &segments, &open));
   EXPECT_EQ(cache.size(), 1u);
 }

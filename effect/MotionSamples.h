@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "effect/Vantrel.h"
+#include "HostInterface.h"
+#include "effect/PreRenderBlock.h"
 
 struct MotionBlurInfo {
   bool enabled = false;

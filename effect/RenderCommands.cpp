@@ -1,7 +1,9 @@
+#include "effect/RenderCommands.h"
+
 #include <cstring>
 
-#include "effect/Handlers.h"
 #include "effect/Render.h"
+#include "effect/Vantrel.h"
 
 namespace {
 // Layer parameters stay unchecked: Render reaches the instance layers through their worlds

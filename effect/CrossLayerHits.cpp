@@ -1,11 +1,11 @@
-#include "paths/CrossLayerHits.h"
+#include "effect/CrossLayerHits.h"
 
 #include <cstddef>
 
 #include "effect/Vantrel.h"
-#include "paths/HostGuards.h"
+#include "sdk/HostGuards.h"
 #include "paths/Intersections.h"
-#include "paths/LayerPaths.h"
+#include "layers/LayerPaths.h"
 
 namespace {
 
@@ -77,13 +77,13 @@ Affine2 InverseOfEffectLayer(AEGP_SuiteHandler& suites, AEGP_LayerH effectLayer,
   return IsInputInCompSpace(suites, effectLayer) ? kAffine2Identity : Affine2Invert(Affine2FromMatrix4(world));
 }
 
-// Entry v - 2 of the layer's path list for a popup value v >= 2; -1 for "None".
-int PickedEntry(int popupValue) { return popupValue >= 2 ? popupValue - 2 : -1; }
+// The layer's path-list entry a popup value picks; -1 for "None" (and anything below it).
+int PickedEntry(int popupValue) { return popupValue > kPathChoiceNone ? popupValue - kPathChoiceNone - 1 : -1; }
 
 void AddPickedPath(AEGP_SuiteHandler& suites, const LayerSlot& slot, int maskCount, int entry, double sx, double sy,
                    std::vector<FetchedPath>* shapeCache, bool* shapeCacheFilled, std::vector<FetchedPath>* paths) {
   FetchedPath path;
-  if (FetchPathByIndex(suites, slot.layer, maskCount, entry, slot.layerTime, slot.toTarget, sx, sy, shapeCache,
+  if (FetchPathByIndex(suites, S_aegp_plugin_id, slot.layer, maskCount, entry, slot.layerTime, slot.toTarget, sx, sy, shapeCache,
                        shapeCacheFilled, &path.segments, &path.open))
     paths->push_back(std::move(path));
 }
@@ -165,7 +165,7 @@ void ComputeCrossLayerHits(const PF_InData* in_data, const int* pathA, const int
   if (useAllPaths) {
     std::vector<FetchedPath> paths;
     for (const LayerSlot& slot : slots)
-      if (slot.layer) AddAllLayerPaths(suites, slot.layer, slot.layerTime, slot.toTarget, sx, sy, &paths);
+      if (slot.layer) AddAllLayerPaths(suites, S_aegp_plugin_id, slot.layer, slot.layerTime, slot.toTarget, sx, sy, &paths);
     FindAllIntersections(paths, includeSelf, hits);
   } else {
     FindPickedHits(suites, slots, pathA, pathB, includeSelf, sx, sy, hits);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "LayerPathsTestScene.h"
-#include "paths/CrossLayerHits.h"
+#include "layers/LayerPathsTestScene.h"
+#include "effect/CrossLayerHits.h"
 
 namespace layer_test {
 namespace {

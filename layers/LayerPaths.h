@@ -22,24 +22,24 @@ bool IsInputInCompSpace(AEGP_SuiteHandler& suites, AEGP_LayerH layer);
 
 // Appends every readable path of the layer's path list; a mask that cannot be read is
 // skipped.
-void AddAllLayerPaths(AEGP_SuiteHandler& suites, AEGP_LayerH layer, const A_Time& layerTime, const Affine2& xform,
+void AddAllLayerPaths(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, const A_Time& layerTime, const Affine2& xform,
                       double sx, double sy, std::vector<FetchedPath>* paths);
 
 // Reads entry index of the layer's path list into segments and open. maskCount is the
 // layer's mask count as the caller read it. shapeCache and shapeCacheFilled are the
 // caller's cache of this layer's Contents paths, filled on the first Contents request.
-bool FetchPathByIndex(AEGP_SuiteHandler& suites, AEGP_LayerH layer, int maskCount, int index,
+bool FetchPathByIndex(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, int maskCount, int index,
                       const A_Time& layerTime, const Affine2& xform, double sx, double sy,
                       std::vector<FetchedPath>* shapeCache, bool* shapeCacheFilled,
                       std::vector<FlatSegment>* segments, uint8_t* open);
 
 // Reads mask index; on failure segments is empty and open is 1.
-bool FetchMaskSegments(AEGP_SuiteHandler& suites, AEGP_LayerH layer, int index, const A_Time& layerTime,
+bool FetchMaskSegments(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, int index, const A_Time& layerTime,
                        const Affine2& xform, double sx, double sy, std::vector<FlatSegment>* segments,
                        uint8_t* open);
 
 // Appends the paths of the layer's Contents ("ADBE Root Vectors Group").
-void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_LayerH layer, const A_Time& layerTime,
+void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, const A_Time& layerTime,
                                 const Affine2& xform, double sx, double sy, std::vector<FetchedPath>* paths);
 
 // Flattens one mask-outline value (tangents relative to their vertex); on failure segments

@@ -7,7 +7,15 @@
 #include <cstdlib>
 
 #include "HostInterface.h"
-#include "paths/Saturate.h"
+
+// Channel store for 8- and 16-bit pixels: value + 0.5 truncated and limited to [0, maxValue];
+// NaN stores 0.
+inline uint32_t StoreChannel(double v, double maxValue) {
+  const double r = v + 0.5;
+  if (!(r > 0.0)) return 0;
+  if (r >= maxValue) return static_cast<uint32_t>(maxValue);
+  return static_cast<uint32_t>(r);
+}
 
 template <class Pixel>
 struct PixelTraits;

@@ -1,9 +1,9 @@
-#include "paths/LayerPaths.h"
+#include "layers/LayerPaths.h"
 
 #include <cstddef>
 
-#include "effect/Vantrel.h"
-#include "paths/HostGuards.h"
+#include "paths/Flatten.h"
+#include "sdk/HostGuards.h"
 #include "shapes/ContentsWalk.h"
 
 namespace {
@@ -57,29 +57,29 @@ bool IsInputInCompSpace(AEGP_SuiteHandler& suites, AEGP_LayerH layer) {
          (flags & (AEGP_LayerFlag_COLLAPSE | AEGP_LayerFlag_ADJUSTMENT_LAYER)) != 0;
 }
 
-void AddAllLayerPaths(AEGP_SuiteHandler& suites, AEGP_LayerH layer, const A_Time& layerTime, const Affine2& xform,
+void AddAllLayerPaths(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, const A_Time& layerTime, const Affine2& xform,
                       double sx, double sy, std::vector<FetchedPath>* paths) {
   A_long maskCount = 0;
   if (suites.LayerMaskSuite7()->AEGP_GetLayerNumMasks(layer, &maskCount) != PF_Err_NONE) maskCount = 0;
   for (A_long i = 0; i < maskCount; ++i) {
     FetchedPath path;
-    if (FetchMaskSegments(suites, layer, i, layerTime, xform, sx, sy, &path.segments, &path.open))
+    if (FetchMaskSegments(suites, pluginId, layer, i, layerTime, xform, sx, sy, &path.segments, &path.open))
       paths->push_back(std::move(path));
   }
-  if (IsShapeLayer(suites, layer)) CollectShapePathsFromLayer(suites, layer, layerTime, xform, sx, sy, paths);
+  if (IsShapeLayer(suites, layer)) CollectShapePathsFromLayer(suites, pluginId, layer, layerTime, xform, sx, sy, paths);
 }
 
-bool FetchPathByIndex(AEGP_SuiteHandler& suites, AEGP_LayerH layer, int maskCount, int index,
+bool FetchPathByIndex(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, int maskCount, int index,
                       const A_Time& layerTime, const Affine2& xform, double sx, double sy,
                       std::vector<FetchedPath>* shapeCache, bool* shapeCacheFilled,
                       std::vector<FlatSegment>* segments, uint8_t* open) {
-  if (index < maskCount) return FetchMaskSegments(suites, layer, index, layerTime, xform, sx, sy, segments, open);
+  if (index < maskCount) return FetchMaskSegments(suites, pluginId, layer, index, layerTime, xform, sx, sy, segments, open);
 
   if (!*shapeCacheFilled) {
     // Marked first: a layer whose type cannot be read, or that has no Contents, is not
     // asked again within this computation.
     *shapeCacheFilled = true;
-    if (IsShapeLayer(suites, layer)) CollectShapePathsFromLayer(suites, layer, layerTime, xform, sx, sy, shapeCache);
+    if (IsShapeLayer(suites, layer)) CollectShapePathsFromLayer(suites, pluginId, layer, layerTime, xform, sx, sy, shapeCache);
   }
 
   // In 64 bits: a negative mask count from the host must not wrap the entry number.
@@ -91,7 +91,7 @@ bool FetchPathByIndex(AEGP_SuiteHandler& suites, AEGP_LayerH layer, int maskCoun
   return true;
 }
 
-bool FetchMaskSegments(AEGP_SuiteHandler& suites, AEGP_LayerH layer, int index, const A_Time& layerTime,
+bool FetchMaskSegments(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, int index, const A_Time& layerTime,
                        const Affine2& xform, double sx, double sy, std::vector<FlatSegment>* segments,
                        uint8_t* open) {
   segments->clear();
@@ -108,13 +108,13 @@ bool FetchMaskSegments(AEGP_SuiteHandler& suites, AEGP_LayerH layer, int index, 
 
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   AEGP_StreamRefH stream = nullptr;
-  if (streams->AEGP_GetNewMaskStream(S_aegp_plugin_id, mask, AEGP_MaskStream_OUTLINE, &stream) != PF_Err_NONE ||
+  if (streams->AEGP_GetNewMaskStream(pluginId, mask, AEGP_MaskStream_OUTLINE, &stream) != PF_Err_NONE ||
       !stream)
     return false;
   const ShapeStreamGuard streamGuard(streams, stream);
 
   AEGP_StreamValue2 value{};
-  if (streams->AEGP_GetNewStreamValue(S_aegp_plugin_id, stream, AEGP_LTimeMode_LayerTime, &layerTime, false,
+  if (streams->AEGP_GetNewStreamValue(pluginId, stream, AEGP_LTimeMode_LayerTime, &layerTime, false,
                                       &value) != PF_Err_NONE)
     return false;
   const ShapeValueGuard valueGuard(streams, &value);
@@ -151,22 +151,22 @@ bool FlattenOutlineToSegments(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH ou
   return true;
 }
 
-void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_LayerH layer, const A_Time& layerTime,
+void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, const A_Time& layerTime,
                                 const Affine2& xform, double sx, double sy, std::vector<FetchedPath>* paths) {
   // The suite that disposes streams is in hand before the first stream is obtained.
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   AEGP_StreamRefH layerStream = nullptr;
-  if (suites.DynamicStreamSuite5()->AEGP_GetNewStreamRefForLayer(S_aegp_plugin_id, layer, &layerStream) !=
+  if (suites.DynamicStreamSuite5()->AEGP_GetNewStreamRefForLayer(pluginId, layer, &layerStream) !=
           PF_Err_NONE ||
       !layerStream)
     return;
   const ShapeStreamGuard layerStreamGuard(streams, layerStream);
 
-  AEGP_StreamRefH contents = FindChildStreamByMatchName(suites, layerStream, "ADBE Root Vectors Group");
+  AEGP_StreamRefH contents = FindChildStreamByMatchName(suites, pluginId, layerStream, "ADBE Root Vectors Group");
   if (!contents) return;
   std::vector<OpPath> opPaths;
   const ShapeStreamGuard contentsGuard(streams, contents);  // disposed before the list is released
-  CollectShapeGroup(suites, contents, layerTime, &opPaths);
+  CollectShapeGroup(suites, pluginId, contents, layerTime, &opPaths);
   for (const OpPath& op : opPaths) FlattenOpPath(op, xform, sx, sy, paths);
 }
 

@@ -1,0 +1,53 @@
+# Fails when a source includes a header from a folder above its own. The effect's folders
+# stand in one order, each reading only those before it: sdk, paths, shapes, layers, effect,
+# and resources (the PiPL, built from the registration values). The simulated host reads only
+# sdk/ (it loads the plug-in as a module), and tools/ read the host. Tests and benchmarks may
+# read anything. Includes without a folder name are the file's own folder's or sdk's.
+#   cmake -DSOURCE_DIR=<repo> -P CheckIncludeLayers.cmake
+set(order sdk paths shapes layers effect resources)
+set(allowed_host sdk host)
+set(allowed_tools sdk host tools)
+set(known ${order} host tools)
+
+set(violations "")
+foreach(folder IN LISTS known)
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  list(FIND order ${folder} level)
+  foreach(src IN LISTS sources)
+    file(STRINGS "${src}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+      if(NOT header MATCHES "^([A-Za-z_]+)/")
+        continue()
+      endif()
+      set(target ${CMAKE_MATCH_1})
+      list(FIND known ${target} known_index)
+      if(known_index LESS 0)
+        continue()  # a subfolder of the file's own folder or of sdk/, e.g. hostdecl/
+      endif()
+      if(level GREATER_EQUAL 0)
+        list(FIND order ${target} target_level)
+        set(ok FALSE)
+        if(target_level GREATER_EQUAL 0 AND target_level LESS_EQUAL level)
+          set(ok TRUE)
+        endif()
+      else()
+        list(FIND allowed_${folder} ${target} ok_index)
+        set(ok FALSE)
+        if(ok_index GREATER_EQUAL 0)
+          set(ok TRUE)
+        endif()
+      endif()
+      if(NOT ok)
+        file(RELATIVE_PATH rel "${SOURCE_DIR}" "${src}")
+        list(APPEND violations "${rel} includes ${header}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "Includes against the folder order:\n  ${text}")
+endif()
+message(STATUS "Every include follows the folder order")
