@@ -57,12 +57,10 @@ long long BytesOfDepth(int depth) { return depth == 32 ? 16 : depth == 16 ? 8 : 
 constexpr double kMaxSeconds = 10000.0;
 constexpr double kMaxFps = 1000.0;
 
-const std::vector<const char*> kLayerKeys = {"name", "kind", "id", "width", "height", "startOffset",
-                                              "transform", "parent", "motionBlur", "collapse",
-                                              "adjustment", "masks"};
-
+// The keys a layer of that kind may hold.
 std::vector<const char*> LayerKeys(const std::string& kind) {
-  std::vector<const char*> keys = kLayerKeys;
+  std::vector<const char*> keys = {"name",      "kind",       "id",        "width",    "height",     "startOffset",
+                                   "transform", "parent",     "motionBlur", "collapse", "adjustment", "masks"};
   if (kind == "precomp") {
     keys.push_back("source");
   } else {
@@ -152,7 +150,8 @@ struct Loader {
     if (const SceneValue idValue = v.Member("id")) {
       // The next free ID is one more than the largest: the largest ID must leave room for it.
       const auto id = static_cast<AEGP_LayerIDVal>(ReadInteger(idValue, 1, 2147483646));
-      if (project().FindLayer(id)) SceneFail(idValue, "layer ID " + std::to_string(id) + " is taken");
+      const Layer* holder = project().FindLayer(id);
+      if (holder && holder != layer) SceneFail(idValue, "layer ID " + std::to_string(id) + " is taken");
       layer->id = id;
       project().nextLayerId = std::max(project().nextLayerId, id + 1);
     }

@@ -157,6 +157,7 @@ TEST(SceneFile, ErrorsNameTheirPlaceInTheFile) {
       {R"({"name": "L", "masks": [{"vertices": [[0, 0], [1, 2, 3]]}]})",
        "comps[0].layers[0].masks[0].vertices[1]: expected a vertex [x, y] or [x, y, inX, inY, outX, outY]"},
       {R"({"name": "L", "parent": "Q"})", "comps[0].layers[0].parent: unknown parent \"Q\""},
+      {R"({"name": "L", "id": 2}, {"name": "M", "id": 2})", "comps[0].layers[1].id: layer ID 2 is taken"},
       {R"({"name": "L", "kind": "text", "source": "Main"})",
        "comps[0].layers[0]: unknown key \"source\" (allowed: name, kind, id, width, height, startOffset, transform, "
        "parent, motionBlur, collapse, adjustment, masks, color, image)"},
@@ -168,6 +169,16 @@ TEST(SceneFile, ErrorsNameTheirPlaceInTheFile) {
     EXPECT_FALSE(sim::LoadSceneText(OneLayerScene(c.layer), ".", host, &scene, &error)) << c.layer;
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(SceneFile, ALayerMayNameTheIdItWouldGetAnyway) {
+  sim::SimHost host;
+  sim::Scene scene;
+  std::string error;
+  ASSERT_TRUE(sim::LoadSceneText(OneLayerScene(R"({"name": "L", "id": 1}, {"name": "M"})"), ".", host, &scene, &error))
+      << error;
+  EXPECT_EQ(scene.effectComp->layers[0]->id, 1);
+  EXPECT_EQ(scene.effectComp->layers[1]->id, 2);
 }
 
 TEST(SceneFile, OperatorPropertiesTakeNumbersPairsKeysAndGroups) {
