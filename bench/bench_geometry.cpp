@@ -1,32 +1,66 @@
-// Flattening and the crossing search on inputs of growing size.
+// Flattening and the crossing search on inputs of growing size. Each crossing scene runs in
+// its plain form (every edge pair of overlapping segments) and through the grid; the ratio of
+// the two from the same run is printed after the table, and for the scenes of fixed crossing
+// density the grid's time per edge, which stays flat when the growth is linear.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "paths/Intersections.h"
 #include "paths/Flatten.h"
+#include "paths/Intersections.h"
+#include "paths/PathRecords.h"
+#include "paths/PlainIntersections.h"
 
 namespace {
 
 double Draw(std::mt19937_64& rng, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
 
-// A closed path through `segments` random vertices within `reach` px of a random centre in
-// a 1920 x 1080 frame, every vertex with random handles up to reach / 4 px long.
-FetchedPath RandomCurvedPath(std::mt19937_64& rng, int segments, double reach) {
-  const double cx = Draw(rng, 0, 1920), cy = Draw(rng, 0, 1080), h = reach / 4;
+FetchedPath FlattenedClosedPath(const std::vector<PF_PathVertex>& v) {
+  FetchedPath path;
+  path.segments.resize(v.size());
+  for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
+  path.open = 0;
+  return path;
+}
+
+// A closed path through `segments` random vertices within `reach` px of (cx, cy), every
+// vertex with random handles up to reach / 4 px long.
+FetchedPath CurvedPathAround(std::mt19937_64& rng, double cx, double cy, int segments, double reach) {
+  const double h = reach / 4;
   std::vector<PF_PathVertex> v;
   for (int i = 0; i < segments; ++i) {
     const double x = cx + Draw(rng, -reach, reach), y = cy + Draw(rng, -reach, reach);
     v.push_back(
         PF_PathVertex{x, y, x + Draw(rng, -h, h), y + Draw(rng, -h, h), x + Draw(rng, -h, h), y + Draw(rng, -h, h)});
   }
-  FetchedPath path;
-  path.segments.resize(v.size());
-  for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
-  path.open = 0;
-  return path;
+  return FlattenedClosedPath(v);
+}
+
+// The same around a random centre in a 1920 x 1080 frame.
+FetchedPath RandomCurvedPath(std::mt19937_64& rng, int segments, double reach) {
+  const double cx = Draw(rng, 0, 1920), cy = Draw(rng, 0, 1080);
+  return CurvedPathAround(rng, cx, cy, segments, reach);
+}
+
+FetchedPath StraightLine(double x0, double y0, double x1, double y1) {
+  FetchedPath p;
+  p.segments.resize(1);
+  FlattenBezierSegment(PF_PathVertex{x0, y0, x0, y0, x0, y0}, PF_PathVertex{x1, y1, x1, y1, x1, y1}, 0, 0,
+                       &p.segments[0]);
+  return p;
+}
+
+size_t CountEdges(const std::vector<FetchedPath>& paths) {
+  size_t edges = 0;
+  for (const FetchedPath& p : paths) {
+    for (const FlatSegment& s : p.segments) edges += s.points.size() - 1;
+  }
+  return edges;
 }
 
 void BM_FlattenCurve(benchmark::State& state) {
@@ -43,8 +77,15 @@ void BM_FlattenCurve(benchmark::State& state) {
 }
 BENCHMARK(BM_FlattenCurve)->Arg(20)->Arg(200)->Arg(1000);
 
-// Times the crossing search over paths and reports the hits it finds.
-void SearchAndCountHits(benchmark::State& state, const std::vector<FetchedPath>& paths) {
+// A lattice of straight lines: every horizontal crosses every vertical, spacing apart. At
+// spacing 1 most crossings fall within 1.5 px of an earlier one and are dropped.
+void BM_LatticeOfThousandsOfHits(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  const double spacing = static_cast<double>(state.range(1));
+  std::vector<FetchedPath> paths;
+  const double extent = spacing * (lines + 1);
+  for (int i = 0; i < lines; ++i) paths.push_back(StraightLine(0, spacing * (i + 0.5), extent, spacing * (i + 0.5)));
+  for (int i = 0; i < lines; ++i) paths.push_back(StraightLine(spacing * (i + 0.5), 0, spacing * (i + 0.5), extent));
   size_t hits = 0;
   for (auto _ : state) {
     std::vector<Hit> out;
@@ -54,62 +95,136 @@ void SearchAndCountHits(benchmark::State& state, const std::vector<FetchedPath>&
   }
   state.counters["hits"] = static_cast<double>(hits);
 }
+BENCHMARK(BM_LatticeOfThousandsOfHits)->Args({80, 3})->Args({200, 3})->Args({200, 1})->Unit(benchmark::kMillisecond);
 
-// Paths of 8 curved segments: args are the number of paths and their reach, 600 px paths
-// spanning most of the frame, 120 px ones the size of a mask around an object.
-void BM_CrossingsBetweenRandomPaths(benchmark::State& state) {
-  std::mt19937_64 rng(42);
+// One input of the crossing search: paths searched against each other, or one path's own
+// crossings.
+struct CrossingScene {
+  std::string name;
   std::vector<FetchedPath> paths;
-  for (int64_t i = 0; i < state.range(0); ++i)
-    paths.push_back(RandomCurvedPath(rng, 8, static_cast<double>(state.range(1))));
-  SearchAndCountHits(state, paths);
-}
-BENCHMARK(BM_CrossingsBetweenRandomPaths)->ArgsProduct({{10, 50, 200}, {120, 600}})->Unit(benchmark::kMillisecond);
+  bool self = false;
+  bool density = false;  // one of the scenes of fixed crossing density
+};
 
-// A star polygon {n/k} with curved edges crosses itself at many places.
-void BM_SelfCrossingsOfOneStar(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const int step = n / 2 - 1;
-  std::vector<PF_PathVertex> v;
-  for (int i = 0; i < n; ++i) {
-    const double a = 2 * 3.141592653589793 * ((i * step) % n) / n;
-    const double x = 960 + 500 * std::cos(a), y = 540 + 500 * std::sin(a);
-    v.push_back(
-        PF_PathVertex{x, y, x + 30 * std::sin(a), y - 30 * std::cos(a), x - 30 * std::sin(a), y + 30 * std::cos(a)});
-  }
-  std::vector<FlatSegment> segments(v.size());
-  for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &segments[i]);
+void BM_Crossings(benchmark::State& state, const CrossingScene* scene, bool plain) {
   size_t hits = 0;
   for (auto _ : state) {
     std::vector<Hit> out;
-    FindSelfIntersections(segments, 0, &out);
+    if (scene->self) {
+      const FetchedPath& p = scene->paths[0];
+      plain ? FindSelfIntersectionsPlain(p.segments, p.open, &out) : FindSelfIntersections(p.segments, p.open, &out);
+    } else {
+      plain ? FindAllIntersectionsPlain(scene->paths, false, &out) : FindAllIntersections(scene->paths, false, &out);
+    }
     hits = out.size();
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["hits"] = static_cast<double>(hits);
+  state.counters["edges"] = static_cast<double>(CountEdges(scene->paths));
 }
-BENCHMARK(BM_SelfCrossingsOfOneStar)->Arg(31)->Arg(101)->Unit(benchmark::kMillisecond);
 
-// A lattice of straight lines: every horizontal crosses every vertical, spacing apart. At
-// spacing 1 most crossings fall within 1.5 px of an earlier one and are dropped.
-void BM_LatticeOfThousandsOfHits(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  const double spacing = static_cast<double>(state.range(1));
-  std::vector<FetchedPath> paths;
-  const auto line = [](double x0, double y0, double x1, double y1) {
-    FetchedPath p;
-    p.segments.resize(1);
-    FlattenBezierSegment(PF_PathVertex{x0, y0, x0, y0, x0, y0}, PF_PathVertex{x1, y1, x1, y1, x1, y1}, 0, 0,
-                         &p.segments[0]);
-    return p;
+std::vector<CrossingScene> MakeScenes() {
+  std::vector<CrossingScene> scenes;
+  const auto randomPaths = [](const char* name, int count, int segments, double reach) {
+    std::mt19937_64 rng(42);
+    CrossingScene s{name, {}};
+    for (int i = 0; i < count; ++i) s.paths.push_back(RandomCurvedPath(rng, segments, reach));
+    return s;
   };
-  const double extent = spacing * (lines + 1);
-  for (int i = 0; i < lines; ++i) paths.push_back(line(0, spacing * (i + 0.5), extent, spacing * (i + 0.5)));
-  for (int i = 0; i < lines; ++i) paths.push_back(line(spacing * (i + 0.5), 0, spacing * (i + 0.5), extent));
-  SearchAndCountHits(state, paths);
+  // Curved paths across the frame, and curved masks the size of an object spread over it.
+  scenes.push_back(randomPaths("curves50/across", 50, 3, 700));
+  scenes.push_back(randomPaths("curves50/objects", 50, 8, 120));
+  // Small masks scattered over the frame, few of them touching.
+  scenes.push_back(randomPaths("sparse200x15", 200, 8, 15));
+  scenes.push_back(randomPaths("sparse20x15", 20, 8, 15));
+  // About 20,000 edges crowded into 400 x 400 px: thousands of crossings.
+  {
+    std::mt19937_64 rng(7);
+    CrossingScene s{"crowded20k", {}};
+    for (int i = 0; i < 40; ++i) s.paths.push_back(CurvedPathAround(rng, 960, 540, 4, 200));
+    scenes.push_back(s);
+  }
+  // Fixed crossing density: tiles of 300 x 300 px, each with the same kind of content, side by
+  // side, so edges and crossings grow together.
+  for (int tiles : {1, 4, 16}) {
+    std::mt19937_64 rng(11);
+    CrossingScene s{"density/tiles:" + std::to_string(tiles), {}};
+    s.density = true;
+    for (int t = 0; t < tiles; ++t) {
+      for (int i = 0; i < 8; ++i) s.paths.push_back(CurvedPathAround(rng, 150 + 300.0 * t, 150, 4, 120));
+    }
+    scenes.push_back(s);
+  }
+  // A star polygon {101/49} with curved edges crosses itself at many places.
+  {
+    const int n = 101, step = n / 2 - 1;
+    std::vector<PF_PathVertex> v;
+    for (int i = 0; i < n; ++i) {
+      const double a = 2 * 3.141592653589793 * ((i * step) % n) / n;
+      const double x = 960 + 500 * std::cos(a), y = 540 + 500 * std::sin(a);
+      v.push_back(
+          PF_PathVertex{x, y, x + 30 * std::sin(a), y - 30 * std::cos(a), x - 30 * std::sin(a), y + 30 * std::cos(a)});
+    }
+    CrossingScene s{"star101self", {FlattenedClosedPath(v)}};
+    s.self = true;
+    scenes.push_back(s);
+  }
+  return scenes;
 }
-BENCHMARK(BM_LatticeOfThousandsOfHits)->Args({80, 3})->Args({200, 3})->Args({200, 1})->Unit(benchmark::kMillisecond);
+
+// After the table: plain time over grid time for every scene that ran both ways, and the grid's
+// time per edge for the scenes of fixed density.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (!run.aggregate_name.empty() && run.aggregate_name != "median") continue;
+      const std::string name = run.run_name.str();
+      times_[name] = run.GetAdjustedRealTime();
+      const auto edges = run.counters.find("edges");
+      if (edges != run.counters.end()) edges_[name] = edges->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nCrossing search, plain time / grid time (same run):\n");
+    for (const auto& [name, time] : times_) {
+      const size_t cut = name.rfind("/grid");
+      if (cut == std::string::npos || cut + 5 != name.size()) continue;
+      const auto plain = times_.find(name.substr(0, cut) + "/plain");
+      if (plain != times_.end() && time > 0)
+        std::printf("  %-40s %10.1f x\n", name.substr(0, cut).c_str(), plain->second / time);
+    }
+    std::printf("\nGrid time per edge at fixed crossing density:\n");
+    for (const auto& [name, time] : times_) {
+      if (name.find("density/") == std::string::npos || name.rfind("/grid") + 5 != name.size()) continue;
+      const auto edges = edges_.find(name);
+      if (edges != edges_.end() && edges->second > 0)
+        std::printf("  %-40s %8.0f edges %10.1f ns per edge\n", name.c_str(), edges->second,
+                    time * 1e6 / edges->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;  // in the benchmarks' unit, milliseconds
+  std::map<std::string, double> edges_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  static const std::vector<CrossingScene> scenes = MakeScenes();
+  for (const CrossingScene& s : scenes) {
+    for (bool plain : {true, false}) {
+      benchmark::RegisterBenchmark(("Crossings/" + s.name + (plain ? "/plain" : "/grid")).c_str(), BM_Crossings, &s,
+                                   plain)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -46,7 +46,9 @@ std::string SceneCaseName(const ::testing::TestParamInfo<ExampleCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleRender,
                          ::testing::Values(ExampleCase{"own-masks.json", "own-masks.png"},
                                            ExampleCase{"motion-blur.json", "motion-blur.png"},
-                                           ExampleCase{"instances.json", "instances.png"}),
+                                           ExampleCase{"instances.json", "instances.png"},
+                                           ExampleCase{"operators.json", "operators.png"},
+                                           ExampleCase{"reshape.json", "reshape.png"}),
                          SceneCaseName);
 
 }  // namespace

@@ -142,13 +142,7 @@ FetchedPath RandomPath(std::mt19937_64& rng, const Style& st) {
                                 x + coord(-st.handle, st.handle), y + coord(-st.handle, st.handle)});
     }
   }
-  const bool closed = Chance(rng, 0.5);
-  FetchedPath path;
-  const size_t segments = closed ? v.size() : v.size() - 1;
-  path.segments.resize(segments);
-  for (size_t i = 0; i < segments; ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
-  path.open = closed ? 0 : 1;
-  return path;
+  return FlattenedPath(v, Chance(rng, 0.5));
 }
 
 Scene RandomScene(std::mt19937_64& rng, const Style& st) {

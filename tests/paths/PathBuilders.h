@@ -25,6 +25,17 @@ inline FetchedPath Polyline(const std::vector<Vec2>& pts, bool closed) {
   return path;
 }
 
+// A path through the vertices, each segment flattened; a closed path gets the segment back to
+// the first vertex.
+inline FetchedPath FlattenedPath(const std::vector<PF_PathVertex>& v, bool closed) {
+  FetchedPath path;
+  const size_t count = closed ? v.size() : v.size() - 1;
+  path.segments.resize(count);
+  for (size_t i = 0; i < count; ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
+  path.open = closed ? 0 : 1;
+  return path;
+}
+
 inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 inline bool SameHitBits(const Hit& a, const Hit& b) { return std::memcmp(&a, &b, sizeof a) == 0; }

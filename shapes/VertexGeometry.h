@@ -1,0 +1,27 @@
+// Small vector helpers on the vertices of an OpPath, for the operators that reshape a path
+// vertex by vertex (Round Corners, Pucker & Bloat, Zig Zag).
+#pragma once
+
+#include <cmath>
+
+#include "HostInterface.h"
+#include "paths/PathRecords.h"
+
+inline Vec2 PositionOf(const PF_PathVertex& v) { return Vec2{v.x, v.y}; }
+inline Vec2 InPointOf(const PF_PathVertex& v) { return Vec2{v.tan_in_x, v.tan_in_y}; }
+inline Vec2 OutPointOf(const PF_PathVertex& v) { return Vec2{v.tan_out_x, v.tan_out_y}; }
+
+// A vertex with both control points on its position.
+inline PF_PathVertex SharpVertex(const Vec2& p) { return PF_PathVertex{p.x, p.y, p.x, p.y, p.x, p.y}; }
+
+inline PF_PathVertex VertexWith(const Vec2& p, const Vec2& in, const Vec2& out) {
+  return PF_PathVertex{p.x, p.y, in.x, in.y, out.x, out.y};
+}
+
+inline Vec2 Add(const Vec2& a, const Vec2& b) { return Vec2{a.x + b.x, a.y + b.y}; }
+inline Vec2 Sub(const Vec2& a, const Vec2& b) { return Vec2{a.x - b.x, a.y - b.y}; }
+inline Vec2 Scaled(const Vec2& a, double s) { return Vec2{a.x * s, a.y * s}; }
+inline double Distance(const Vec2& a, const Vec2& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// a + t·(b − a).
+inline Vec2 Lerp(const Vec2& a, const Vec2& b, double t) { return Vec2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; }

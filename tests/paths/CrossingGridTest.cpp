@@ -1,0 +1,364 @@
+// The grid search against the plain loop: seeded random and adversarial scenes, hit lists
+// compared bit for bit (and with HitsIdentical where no hit is NaN), for the search between
+// paths with and without the self search, for a path's own search, and through the public
+// entry points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "paths/CrossingGrid.h"
+#include "paths/Intersections.h"
+#include "paths/PathBuilders.h"
+#include "paths/PlainIntersections.h"
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+using Rng = std::mt19937_64;
+
+double Draw(Rng& rng, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+int DrawInt(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+bool Chance(Rng& rng, double p) { return Draw(rng, 0, 1) < p; }
+
+// A segment straight from its points, with the box the flattening would give it.
+FlatSegment RawSegment(std::vector<Vec2> pts) {
+  FlatSegment s;
+  s.points = std::move(pts);
+  s.loX = s.hiX = s.points[0].x;
+  s.loY = s.hiY = s.points[0].y;
+  for (const Vec2& p : s.points) {
+    s.loX = std::min(s.loX, p.x);
+    s.hiX = std::max(s.hiX, p.x);
+    s.loY = std::min(s.loY, p.y);
+    s.hiY = std::max(s.hiY, p.y);
+  }
+  return s;
+}
+
+// A path through vertices with random handles (or none), flattened as the readers do.
+FetchedPath CurvedPath(Rng& rng, const std::vector<Vec2>& at, double handle, double straightShare, bool integral,
+                       bool closed) {
+  const auto h = [&] {
+    const double v = Draw(rng, -handle, handle);
+    return integral ? std::round(v) : v;
+  };
+  std::vector<PF_PathVertex> v;
+  for (const Vec2& p : at) {
+    if (Chance(rng, straightShare)) {
+      v.push_back(Corner(p.x, p.y));
+    } else {
+      v.push_back(PF_PathVertex{p.x, p.y, p.x + h(), p.y + h(), p.x + h(), p.y + h()});
+    }
+  }
+  return FlattenedPath(v, closed);
+}
+
+// Vertices within reach of a centre; some repeat the one before (zero-length edges).
+std::vector<Vec2> Vertices(Rng& rng, int count, Vec2 centre, double reach, bool integral) {
+  std::vector<Vec2> v;
+  for (int i = 0; i < count; ++i) {
+    if (!v.empty() && Chance(rng, 0.1)) {
+      v.push_back(v.back());
+      continue;
+    }
+    Vec2 p{centre.x + Draw(rng, -reach, reach), centre.y + Draw(rng, -reach, reach)};
+    if (integral) p = Vec2{std::round(p.x), std::round(p.y)};
+    v.push_back(p);
+  }
+  return v;
+}
+
+struct Scene {
+  std::vector<FetchedPath> paths;
+  std::vector<Hit> before;
+};
+
+void AddHitsBefore(Rng& rng, Vec2 centre, double reach, Scene* scene) {
+  const int count = DrawInt(rng, 0, Chance(rng, 0.3) ? 300 : 10);
+  for (int i = 0; i < count; ++i) {
+    if (Chance(rng, 0.05)) {
+      scene->before.push_back(Hit{Chance(rng, 0.5) ? kNaN : kInf, centre.y, 0, 0});
+    } else {
+      scene->before.push_back(
+          Hit{centre.x + Draw(rng, -reach, reach), centre.y + Draw(rng, -reach, reach), Draw(rng, -3, 3), 1});
+    }
+  }
+}
+
+// Curved paths of a few segments spread over an area: sparse when the area is wide for their
+// reach, dense when it is not. Offset and scale move the whole scene far out or shrink it.
+Scene CurveScene(Rng& rng, int paths, double area, double reach, double offset, double scale,
+                 double straightShare = 0.2) {
+  Scene scene;
+  for (int i = 0; i < paths; ++i) {
+    const Vec2 centre{offset + scale * Draw(rng, 0, area), offset + scale * Draw(rng, 0, area)};
+    const std::vector<Vec2> at = Vertices(rng, DrawInt(rng, 2, 7), centre, scale * reach, false);
+    scene.paths.push_back(CurvedPath(rng, at, scale * reach / 2, straightShare, false, Chance(rng, 0.5)));
+  }
+  AddHitsBefore(rng, Vec2{offset + scale * area / 2, offset + scale * area / 2}, scale * area / 2, &scene);
+  return scene;
+}
+
+// Whole-pixel vertices and handles in a small square: edges touch at end points, run along
+// each other and cross exactly at vertices.
+Scene LatticeScene(Rng& rng) {
+  Scene scene;
+  const int paths = DrawInt(rng, 2, 8);
+  for (int i = 0; i < paths; ++i) {
+    const std::vector<Vec2> at = Vertices(rng, DrawInt(rng, 2, 8), Vec2{10, 10}, 10, true);
+    scene.paths.push_back(CurvedPath(rng, at, 4, 0.7, true, Chance(rng, 0.5)));
+  }
+  // Long axis-parallel polylines on whole pixels, overlapping the others.
+  for (int i = DrawInt(rng, 0, 3); i > 0; --i) {
+    std::vector<Vec2> pts;
+    for (int k = 0; k < 6; ++k) pts.push_back(Vec2{double(DrawInt(rng, 0, 20)), double(DrawInt(rng, 0, 20))});
+    for (size_t k = 1; k < pts.size(); k += 2) pts[k].y = pts[k - 1].y;
+    scene.paths.push_back(Polyline(pts, Chance(rng, 0.5)));
+  }
+  AddHitsBefore(rng, Vec2{10, 10}, 12, &scene);
+  return scene;
+}
+
+// Edges a whisker from parallel, placed end to end, side by side or overlapping, at lengths
+// where the edge test's rounding is largest next to its 1e-12 threshold; some pieces are long
+// single edges, the others chains of short ones.
+Scene NearlyParallelScene(Rng& rng) {
+  Scene scene;
+  const double base = Chance(rng, 0.5) ? 0 : Draw(rng, -1e6, 1e6);
+  const int groups = DrawInt(rng, 1, 4);
+  for (int g = 0; g < groups; ++g) {
+    const Vec2 origin{base + Draw(rng, -20, 20), base + Draw(rng, -20, 20)};
+    const double angle = Draw(rng, -3.2, 3.2);
+    const int pieces = DrawInt(rng, 2, 5);
+    for (int k = 0; k < pieces; ++k) {
+      const double length = std::pow(2.0, Draw(rng, -2, 7));
+      const double tilt = angle + Draw(rng, -1, 1) * (Chance(rng, 0.5) ? 1e-12 / (length * length) : 1e-9);
+      const double along = Draw(rng, -length, 2 * length);
+      const double side = Chance(rng, 0.5) ? 0 : Draw(rng, -0.02, 0.02) * (Chance(rng, 0.5) ? 1 : 1e-9);
+      const Vec2 dir{std::cos(angle), std::sin(angle)};
+      const Vec2 start{origin.x + along * dir.x - side * dir.y, origin.y + along * dir.y + side * dir.x};
+      const int edges = Chance(rng, 0.5) ? 1 : DrawInt(rng, 2, 40);
+      std::vector<Vec2> pts;
+      for (int e = 0; e <= edges; ++e) {
+        const double d = length * e / edges;
+        pts.push_back(Vec2{start.x + d * std::cos(tilt), start.y + d * std::sin(tilt)});
+      }
+      FetchedPath path;
+      path.segments.push_back(RawSegment(pts));
+      scene.paths.push_back(path);
+    }
+  }
+  AddHitsBefore(rng, Vec2{base, base}, 20, &scene);
+  return scene;
+}
+
+// Edges on nearly one line, end to end with a gap of a fraction of a pixel, turned by just
+// enough that D clears its 1e-12 threshold. There the test's rounding moves t and s by a few
+// hundredths, so now and then it accepts two edges that lie apart: the plain loop reports such
+// a crossing, and so must the grid. The two edges sit on two paths or, with a detour between
+// them, on one.
+Scene GapScene(Rng& rng) {
+  Scene scene;
+  for (int k = DrawInt(rng, 2, 6); k > 0; --k) {
+    // Mostly lengths the grid takes (|dx| + |dy| <= 16) and long enough for the rounding to
+    // reach past 0.02 px.
+    const double longest = Chance(rng, 0.8) ? 11 : 16;
+    const double la = Draw(rng, 8, longest), lb = Draw(rng, 8, longest), angle = Draw(rng, -3.2, 3.2);
+    const Vec2 d{std::cos(angle), std::sin(angle)};
+    const Vec2 a0{Draw(rng, -100, 100), Draw(rng, -100, 100)};
+    const Vec2 a1{a0.x + la * d.x, a0.y + la * d.y};
+    const double gap = Chance(rng, 0.7) ? Draw(rng, 0.021, 0.1) : Draw(rng, 0.0, 0.5);
+    const double turn = Draw(rng, 1, 1.5) * 1e-12 / (la * lb) * (Chance(rng, 0.5) ? -1 : 1);
+    const Vec2 b0{a1.x + gap * d.x, a1.y + gap * d.y};
+    const Vec2 b1{b0.x + lb * std::cos(angle + turn), b0.y + lb * std::sin(angle + turn)};
+    if (Chance(rng, 0.3)) {
+      const Vec2 away{a1.x - 20 * d.y, a1.y + 20 * d.x};
+      FetchedPath path;
+      path.segments.push_back(RawSegment({a0, a1, away, b0, b1}));
+      path.open = Chance(rng, 0.5) ? 1 : 0;
+      if (path.open == 0) path.segments.push_back(RawSegment({b1, a0}));
+      scene.paths.push_back(path);
+      continue;
+    }
+    FetchedPath first, second;
+    first.segments.push_back(RawSegment({Vec2{a0.x - d.y, a0.y + d.x}, a0, a1}));
+    second.segments.push_back(RawSegment({b0, b1}));
+    if (Chance(rng, 0.5)) std::swap(first, second);
+    scene.paths.push_back(first);
+    scene.paths.push_back(second);
+  }
+  AddHitsBefore(rng, Vec2{0, 0}, 110, &scene);
+  return scene;
+}
+
+// Curves mixed with points that are not finite, boxes that are not finite or lie, and
+// coordinates whose products overflow.
+Scene WildScene(Rng& rng) {
+  Scene scene = CurveScene(rng, DrawInt(rng, 2, 6), 100, 40, 0, 1);
+  const double wild[] = {kNaN, kInf, -kInf, 1e300, -1e300, 1e154, 1e18};
+  for (FetchedPath& path : scene.paths) {
+    for (FlatSegment& s : path.segments) {
+      if (Chance(rng, 0.15)) {
+        Vec2& p = s.points[static_cast<size_t>(DrawInt(rng, 0, static_cast<int>(s.points.size()) - 1))];
+        (Chance(rng, 0.5) ? p.x : p.y) = wild[DrawInt(rng, 0, 6)];
+        if (Chance(rng, 0.5)) s = RawSegment(s.points);
+      }
+      if (Chance(rng, 0.05)) s.loX = wild[DrawInt(rng, 0, 2)];
+      if (Chance(rng, 0.05)) std::swap(s.loY, s.hiY);
+    }
+  }
+  return scene;
+}
+
+// Long straight edges crossing short curved ones, so the grid and the edges it leaves out meet.
+Scene LongEdgeScene(Rng& rng) {
+  Scene scene = CurveScene(rng, DrawInt(rng, 2, 6), 200, 50, 0, 1);
+  for (int i = DrawInt(rng, 1, 4); i > 0; --i) {
+    std::vector<Vec2> pts;
+    for (int k = DrawInt(rng, 2, 5); k > 0; --k) pts.push_back(Vec2{Draw(rng, -50, 250), Draw(rng, -50, 250)});
+    scene.paths.insert(scene.paths.begin() + DrawInt(rng, 0, static_cast<int>(scene.paths.size())),
+                       Polyline(pts, Chance(rng, 0.5)));
+  }
+  return scene;
+}
+
+struct Style {
+  const char* name;
+  Scene (*make)(Rng&);
+  int cases;
+  bool mayHoldNaN;
+  bool findsHits = true;  // edges of 1e-300 px never reach the 1e-12 threshold
+};
+
+const Style kStyles[] = {
+    {"sparse", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 12), 1000, 30, 0, 1); }, 600, false},
+    {"dense", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 10), 40, 30, 0, 1); }, 600, false},
+    {"lattice", LatticeScene, 800, false},
+    {"nearly parallel", NearlyParallelScene, 1500, false},
+    {"gaps", GapScene, 2000, false},
+    {"far 5e9", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 5e9, 1); }, 300, false},
+    {"far 1e12", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 1e12, 1); }, 300, false},
+    // Every curve edge here is far longer than the grid takes: mostly straight, to stay quick.
+    {"huge 1e150", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 4), 60, 30, 0, 1e150, 0.9); }, 100, false},
+    {"small 1e-4", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 0, 1e-4); }, 100, false},
+    {"tiny 1e-300", [](Rng& r) { return CurveScene(r, DrawInt(r, 2, 6), 60, 30, 0, 1e-300); }, 100, false, false},
+    {"long edges", LongEdgeScene, 500, false},
+    {"wild", WildScene, 500, true},
+};
+
+void PrintTo(const Style& st, std::ostream* os) { *os << st.name; }
+
+std::vector<SearchPath> SearchPaths(const std::vector<FetchedPath>& paths) {
+  std::vector<SearchPath> out;
+  for (const FetchedPath& p : paths) out.push_back(SearchPath{&p.segments, p.open});
+  return out;
+}
+
+std::vector<Hit> GridAll(const Scene& scene, bool includeSelf) {
+  std::vector<Hit> hits = scene.before;
+  HitIndex index = MakeHitIndex(&hits);
+  GridSearchCrossings(SearchPaths(scene.paths), true, includeSelf, &index);
+  return hits;
+}
+
+std::vector<Hit> GridSelf(const Scene& scene, const FetchedPath& path) {
+  std::vector<Hit> hits = scene.before;
+  HitIndex index = MakeHitIndex(&hits);
+  GridSearchCrossings({SearchPath{&path.segments, path.open}}, false, true, &index);
+  return hits;
+}
+
+// Bit for bit over the whole list; HitsIdentical over the hits the search added, where none
+// can be NaN (the hits from before may be).
+::testing::AssertionResult Same(const std::vector<Hit>& got, const std::vector<Hit>& want, size_t before,
+                                bool mayHoldNaN) {
+  if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " hits, plain " << want.size();
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (!SameHitBits(got[i], want[i])) {
+      return ::testing::AssertionFailure() << "hit " << i << " (" << got[i].x << ", " << got[i].y << "), plain ("
+                                           << want[i].x << ", " << want[i].y << ")";
+    }
+  }
+  const std::vector<Hit> gotNew(got.begin() + static_cast<std::ptrdiff_t>(before), got.end());
+  const std::vector<Hit> wantNew(want.begin() + static_cast<std::ptrdiff_t>(before), want.end());
+  if (!mayHoldNaN && !HitsIdentical(gotNew, wantNew)) return ::testing::AssertionFailure() << "HitsIdentical is false";
+  return ::testing::AssertionSuccess();
+}
+
+uint64_t NameSeed(const char* name) {
+  uint64_t h = 1469598103934665603u;
+  for (; *name; ++name) h = (h ^ static_cast<unsigned char>(*name)) * 1099511628211u;
+  return h;
+}
+
+class CrossingGridScenes : public ::testing::TestWithParam<Style> {};
+
+TEST_P(CrossingGridScenes, GiveThePlainHits) {
+  const Style& st = GetParam();
+  size_t newHits = 0, selfHits = 0;
+  for (int seed = 1; seed <= st.cases; ++seed) {
+    Rng rng(static_cast<uint64_t>(seed) * 1000003u + NameSeed(st.name));
+    Scene scene = st.make(rng);
+    for (bool includeSelf : {false, true}) {
+      std::vector<Hit> want = scene.before;
+      FindAllIntersectionsPlain(scene.paths, includeSelf, &want);
+      ASSERT_TRUE(Same(GridAll(scene, includeSelf), want, scene.before.size(), st.mayHoldNaN))
+          << "seed " << seed << (includeSelf ? " with self" : "");
+      std::vector<Hit> viaEntry = scene.before;
+      FindAllIntersections(scene.paths, includeSelf, &viaEntry);
+      ASSERT_TRUE(Same(viaEntry, want, scene.before.size(), st.mayHoldNaN)) << "seed " << seed << " (entry point)";
+      newHits += want.size() - scene.before.size();
+    }
+    for (const FetchedPath& path : scene.paths) {
+      std::vector<Hit> want = scene.before;
+      FindSelfIntersectionsPlain(path.segments, path.open, &want);
+      ASSERT_TRUE(Same(GridSelf(scene, path), want, scene.before.size(), st.mayHoldNaN))
+          << "seed " << seed << " (self)";
+      selfHits += want.size() - scene.before.size();
+    }
+  }
+  // A style that should find crossings must, or it compares nothing.
+  EXPECT_EQ(newHits > 0, st.findsHits);
+  std::printf("%zu hits, %zu self hits\n", newHits, selfHits);
+}
+
+std::string StyleName(const ::testing::TestParamInfo<Style>& info) {
+  std::string name = info.param.name;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, CrossingGridScenes, ::testing::ValuesIn(kStyles), StyleName);
+
+// Two zigzags across each other, 600 rows by 600 columns 1.7 px apart: 360,000 crossings
+// between one pair of paths, more than the grid search holds for one chunk.
+TEST(CrossingGrid, ChunkWithMoreCrossingsThanItHoldsGivesThePlainHits) {
+  const int lines = 600;
+  const double spacing = 1.7, extent = spacing * (lines + 1);
+  std::vector<Vec2> rows, columns;
+  for (int i = 0; i < lines; ++i) {
+    const double at = spacing * (i + 0.5);
+    const bool even = i % 2 == 0;
+    rows.push_back(Vec2{even ? 0 : extent, at});
+    rows.push_back(Vec2{even ? extent : 0, at});
+    columns.push_back(Vec2{at, even ? 0 : extent});
+    columns.push_back(Vec2{at, even ? extent : 0});
+  }
+  Scene scene;
+  scene.paths = {Polyline(rows, false), Polyline(columns, true)};
+  std::vector<Hit> want;
+  FindAllIntersectionsPlain(scene.paths, true, &want);
+  ASSERT_EQ(want.size(), size_t(lines) * lines);  // the turns and the closing edge lie outside the others
+  EXPECT_TRUE(Same(GridAll(scene, true), want, 0, false));
+}
+
+}  // namespace
