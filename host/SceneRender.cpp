@@ -105,10 +105,12 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
     if (!result->err && (outWidth <= 0 || outHeight <= 0)) {
       *error = "pre-render answered an empty output";
       result->err = PF_Err_INTERNAL_STRUCT_DAMAGED;
-    } else if (!result->err && outWidth * outHeight > kMaxPicturePixels) {
+    } else if (!result->err && (outWidth * outHeight > kMaxPicturePixels ||
+                                outWidth * outHeight * static_cast<long long>(BytesPerPixelOf(format)) > kMaxPictureBytes)) {
       // Grown bounds can ask for far more than the input; the world is not made then.
       *error = "pre-render asked for an output of " + std::to_string(outWidth) + "x" + std::to_string(outHeight) +
-               " pixels, more than the " + std::to_string(kMaxPicturePixels) + " one picture may hold";
+               " pixels, more than one picture may hold (" + std::to_string(kMaxPicturePixels) + " pixels, " +
+               std::to_string(kMaxPictureBytes >> 20) + " MiB)";
       result->err = PF_Err_OUT_OF_MEMORY;
     }
     if (!result->err) {

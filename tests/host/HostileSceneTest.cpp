@@ -51,6 +51,12 @@ const HostileCase kCases[] = {
     {"huge-png.json",
      "comps[0].layers[0].image: {dir}/huge.png: declares 16384x16384 pixels, more than the {pixels} one picture "
      "may hold"},
+    // Grow bounds of 4000 on every side: 1000 + 2 x 4000 pixels a side, too many pixels; and
+    // 100 + 2 x 4000 of 16 bytes each, too many bytes (about 1000 MiB).
+    {"grown-output.json",
+     "pre-render asked for an output of 9000x9000 pixels, more than one picture may hold ({pixels} pixels, 384 MiB)"},
+    {"grown-float-output.json",
+     "pre-render asked for an output of 8100x8100 pixels, more than one picture may hold ({pixels} pixels, 384 MiB)"},
     {"e308-width.json", "comps[0].width: expected an integer in 1..30000, got 1e+308"},
     {"e308-id.json", "comps[0].layers[0].id: expected an integer in 1..2147483646, got 1e+308"},
     {"e308-samples.json", "comps[0].motionBlur.samples: expected an integer in 1..256, got 1e+308"},
