@@ -1,19 +1,20 @@
 // Merge Paths on large and many rings, each case beside the same boolean computed by the
-// Clipper library (version 6), a widely used polygon clipper, where it is installed. The
-// ratio printed at the end is Merge Paths' time over Clipper's for the same case. Clipper gets
-// the rings already densified (and scaled to its integer grid of 1/1000 px); Merge Paths
-// densifies its paths itself inside the timing.
+// Clipper library (version 6), a widely used polygon clipper, where it is installed. The ratio
+// printed at the end is Merge Paths' time over Clipper's for the same case. Clipper gets the
+// rings already densified (and scaled to its integer grid of 1/1000 px); Merge Paths densifies
+// its paths (circles as the ellipse primitive gives them) itself inside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CaseTimes.h"
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
+#include "tests/shapes/MergeFixtures.h"
 
 #if VANTREL_HAVE_CLIPPER
 #include <polyclipping/clipper.hpp>
@@ -21,29 +22,14 @@
 
 namespace {
 
-PF_PathVertex Sharp(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
-
 // A polygon of n sharp vertices on a circle, clockwise on screen.
 OpPath PolygonCircle(double cx, double cy, double r, int n) {
-  OpPath p;
-  p.closed = 1;
+  std::vector<Vec2> corners;
   for (int i = 0; i < n; ++i) {
     const double a = 2.0 * M_PI * i / n;
-    p.vertices.push_back(Sharp(cx + r * std::cos(a), cy + r * std::sin(a)));
+    corners.push_back(Vec2{cx + r * std::cos(a), cy + r * std::sin(a)});
   }
-  return p;
-}
-
-// A circle of four cubic segments, as an ellipse primitive gives it.
-OpPath BezierCircle(double cx, double cy, double r) {
-  const double h = r * 0.5522847498;
-  OpPath p;
-  p.closed = 1;
-  p.vertices = {PF_PathVertex{cx, cy - r, cx - h, cy - r, cx + h, cy - r},
-                PF_PathVertex{cx + r, cy, cx + r, cy - h, cx + r, cy + h},
-                PF_PathVertex{cx, cy + r, cx + h, cy + r, cx - h, cy + r},
-                PF_PathVertex{cx - r, cy, cx - r, cy + h, cx - r, cy - h}};
-  return p;
+  return merge_test::Polygon(corners);
 }
 
 struct MergeCase {
@@ -64,7 +50,7 @@ MergeCase FiftyCircles() {
   MergeCase c{{}, 2};
   for (int i = 0; i < 50; ++i) {
     const double x = at(rng), y = at(rng);
-    c.paths.push_back(BezierCircle(x, y, 100.0));
+    c.paths.push_back(merge_test::Circle(x, y, 100.0));
   }
   return c;
 }
@@ -75,7 +61,7 @@ MergeCase RingMinusTwentyCircles() {
   MergeCase c{{PolygonCircle(0, 0, r, 10000)}, 3};
   for (int i = 0; i < 20; ++i) {
     const double a = 2.0 * M_PI * (i + 0.3) / 20.0;
-    c.paths.push_back(BezierCircle(r * std::cos(a), r * std::sin(a), 40.0));
+    c.paths.push_back(merge_test::Circle(r * std::cos(a), r * std::sin(a), 40.0));
   }
   return c;
 }
@@ -134,14 +120,8 @@ void BM_Clipper(benchmark::State& state, MergeCase (*make)()) {
 #endif
 
 // Prints each Merge case's time as a multiple of Clipper's time for the same case.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CaseTimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.aggregate_name.empty() || run.aggregate_name == "median")
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nMerge Paths time / Clipper time, same case:\n");
@@ -152,9 +132,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
         std::printf("  %-28s %8.2f\n", name.substr(6).c_str(), time / peer->second);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace

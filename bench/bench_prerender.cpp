@@ -1,12 +1,18 @@
 // A whole frame as the host renders it, through the loaded module at 1920x1080: smart
 // pre-render (hit computation under the AEGP mutex, block, cache key), then smart render of
 // its block. Two shape layers cross 16 times; with motion blur the crossings move, so all
-// 16 shutter samples are computed and drawn.
+// 16 shutter samples are computed and drawn. The motion-blur frame is also timed as the first
+// frame of a freshly started host with fresh worlds; the figures of both are printed after
+// the table.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "CaseTimes.h"
 #include "FrameDriver.h"
 #include "FrameRender.h"
 #include "PluginModule.h"
@@ -94,9 +100,57 @@ void BM_PreRenderAndRender(benchmark::State& state) {
 }
 BENCHMARK(BM_PreRenderAndRender)
     ->ArgNames({"blur", "format"})
-    ->ArgsProduct({{0, 1}, {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB128}})
+    ->ArgsProduct({{0, 1}, {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128}})
     ->Unit(benchmark::kMillisecond);
+
+// The first motion-blur frame after the host starts, into worlds it has just made.
+void BM_FirstFrame(benchmark::State& state) {
+  const PF_PixelFormat format = static_cast<PF_PixelFormat>(state.range(0));
+  for (auto _ : state) {
+    BenchHost bench(true);
+    sim::FrameWorlds worlds = sim::MakeFrameWorlds(bench.host, format, 1920, 1080);
+    sim::FrameContext frame;
+    sim::UseFrameWorlds(worlds, &frame);
+    const auto start = std::chrono::steady_clock::now();
+    if (sim::RunSmartFrame(bench.driver, &frame) != PF_Err_NONE) state.SkipWithError("frame failed");
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    sim::ReleaseLeftoverCheckouts(&frame);
+    bench.host.ClearLog();
+  }
+}
+BENCHMARK(BM_FirstFrame)
+    ->ArgName("format")
+    ->Arg(PF_PixelFormat_ARGB32)
+    ->Arg(PF_PixelFormat_ARGB64)
+    ->Arg(PF_PixelFormat_ARGB128)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+// Prints the motion-blur frame per format: steady state, first frame, and their ratio.
+class FrameReporter : public CaseTimesReporter {
+ public:
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\nMotion-blur frame, pre-render + render (ms): steady, first after start, first / steady\n");
+    const std::pair<int, const char*> formats[] = {
+        {PF_PixelFormat_ARGB32, "8bit"}, {PF_PixelFormat_ARGB64, "16bit"}, {PF_PixelFormat_ARGB128, "float"}};
+    for (const auto& [format, name] : formats) {
+      const auto steady = times_.find("BM_PreRenderAndRender/blur:1/format:" + std::to_string(format));
+      const auto first = times_.find("BM_FirstFrame/format:" + std::to_string(format) + "/iterations:8/manual_time");
+      if (steady == times_.end() || first == times_.end() || steady->second <= 0) continue;
+      std::printf("  %-6s %8.2f %8.2f %8.2f\n", name, steady->second, first->second, first->second / steady->second);
+    }
+  }
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  FrameReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

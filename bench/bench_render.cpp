@@ -1,16 +1,17 @@
 // Full frame render at HD and UHD in each pixel format: clearing, the input copy, dots and
-// instance stamps, each beside a plain memset plus memcpy of the same frame. The ratio of
+// instance stamps, and dots over the input copy, each beside a plain memset plus memcpy of the
+// same frame. The ratio of
 // each case to that baseline is printed after the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CaseTimes.h"
 #include "effect/PreRenderBlock.h"
 #include "effect/Render.h"
 #include "host/PFSuites.h"
@@ -32,7 +33,7 @@ struct FormatCase {
 const FormatCase kFormats[] = {
     {PF_PixelFormat_ARGB32, "8bit"}, {PF_PixelFormat_ARGB64, "16bit"}, {PF_PixelFormat_ARGB128, "float"}};
 
-enum class Scene { Clear, Composite, Dots100, Dots10000, Instances100 };
+enum class Scene { Clear, Composite, Dots100, Dots10000, Instances100, CompositeDots1000, CompositeDots10000 };
 
 struct BlockDeleter {
   void operator()(PreRenderHits* b) const { DeletePreRenderHits(b); }
@@ -67,7 +68,8 @@ void BM_Frame(benchmark::State& state, PF_PixelFormat format, FrameSize size, Sc
   records[kParamInstanceScale].u.fs_d.value = 100.0;
   records[kParamInstanceOrder].u.pd.value = kInstanceOrderCycle;
   records[kParamRotationMode].u.pd.value = kRotationRandom;
-  records[kParamCompositeOnOriginal].u.bd.value = scene == Scene::Composite;
+  records[kParamCompositeOnOriginal].u.bd.value =
+      scene == Scene::Composite || scene == Scene::CompositeDots1000 || scene == Scene::CompositeDots10000;
   records[kParamDotSize].u.fs_d.value = 5.0;
   records[kParamDotColor].u.cd.value = PF_Pixel{255, 255, 64, 0};
 
@@ -82,7 +84,10 @@ void BM_Frame(benchmark::State& state, PF_PixelFormat format, FrameSize size, Sc
   PF_LayerDef* instances[kInstanceLayerCount] = {};
   if (scene == Scene::Instances100) instances[0] = stamp.def();
 
-  const int hits = scene == Scene::Dots100 || scene == Scene::Instances100 ? 100 : scene == Scene::Dots10000 ? 10000 : 0;
+  int hits = 0;
+  if (scene == Scene::Dots100 || scene == Scene::Instances100) hits = 100;
+  if (scene == Scene::CompositeDots1000) hits = 1000;
+  if (scene == Scene::Dots10000 || scene == Scene::CompositeDots10000) hits = 10000;
   auto block = MakeBlock(hits, size.width, size.height);
 
   for (auto _ : state) {
@@ -108,15 +113,8 @@ void BM_MemsetMemcpy(benchmark::State& state, PF_PixelFormat format, FrameSize s
 }
 
 // Prints each case's time as a multiple of the memset plus memcpy of its format and size.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public CaseTimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // With repetitions only the median stands for a case.
-    for (const Run& run : runs)
-      if (run.aggregate_name.empty() || run.aggregate_name == "median")
-        times_[run.run_name.str()] = run.GetAdjustedRealTime();
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatio to memset+memcpy of the same frame:\n");
@@ -127,9 +125,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (base != times_.end() && base->second > 0) std::printf("  %-40s %8.2f\n", name.c_str(), time / base->second);
     }
   }
-
- private:
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
@@ -142,7 +137,9 @@ int main(int argc, char** argv) {
                                                   {Scene::Composite, "composite"},
                                                   {Scene::Dots100, "dots100"},
                                                   {Scene::Dots10000, "dots10000"},
-                                                  {Scene::Instances100, "instances100"}};
+                                                  {Scene::Instances100, "instances100"},
+                                                  {Scene::CompositeDots1000, "composite+dots1000"},
+                                                  {Scene::CompositeDots10000, "composite+dots10000"}};
   for (const FrameSize& size : kSizes) {
     for (const FormatCase& f : kFormats) {
       const std::string prefix = std::string("Frame/") + f.name + "/" + size.name + "/";

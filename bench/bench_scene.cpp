@@ -6,9 +6,9 @@
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 
+#include "CaseTimes.h"
 #include "host/ImageIO.h"
 #include "host/SceneRender.h"
 
@@ -70,24 +70,16 @@ void BM_LoadNestedGroups(benchmark::State& state) {
 }
 
 // Prints each case's time as a share of its goal.
-class GoalReporter : public benchmark::ConsoleReporter {
+class GoalReporter : public CaseTimesReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) seconds_[r.benchmark_name()] = r.GetAdjustedRealTime() / 1e3;
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    CaseTimesReporter::Finalize();
     std::printf("\nRatio of wall time to the goal (below 1.0 meets it):\n");
-    for (const auto& [name, seconds] : seconds_) {
+    for (const auto& [name, ms] : times_) {
       const double goal = name.find("LoadNested") != std::string::npos ? 1.0 : 0.5;
-      std::printf("  %-40s %6.3f s of %.1f s: %5.2f\n", name.c_str(), seconds, goal, seconds / goal);
+      std::printf("  %-40s %6.3f s of %.1f s: %5.2f\n", name.c_str(), ms / 1e3, goal, ms / 1e3 / goal);
     }
   }
-
- private:
-  std::map<std::string, double> seconds_;
 };
 
 }  // namespace

@@ -3,86 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effect/CompositeOver.h"
+#include "effect/DrawDots.h"
 #include "sdk/PixelFormat.h"
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Inclusive pixel span [lo, hi] of lo..hi clipped to 0..limit-1; false when it is empty or
-// not a number. Done in double so far-away or non-finite marks never overflow an integer.
-bool ClipSpan(double lo, double hi, int32_t limit, int64_t* first, int64_t* last) {
-  if (!(lo <= hi)) return false;
-  lo = std::max(0.0, lo);
-  hi = std::min(static_cast<double>(limit) - 1.0, hi);
-  if (!(lo <= hi)) return false;
-  *first = static_cast<int64_t>(lo);
-  *last = static_cast<int64_t>(hi);
-  return true;
-}
-
-// Straight-alpha over: source alpha a in (0, 1] with colour s (channels in stored units).
 template <class Pixel>
-void CompositeOverT(Pixel* d, double a, double sr, double sg, double sb) {
-  using Traits = PixelTraits<Pixel>;
-  const double da = d->alpha / Traits::kFullScale;
-  const double outA = da * (1.0 - a) + a;
-  if (outA <= 0.0) return;
-  const double keep = (1.0 - a) * da;
-  d->red = Traits::Store((a * sr + keep * d->red) / outA);
-  d->green = Traits::Store((a * sg + keep * d->green) / outA);
-  d->blue = Traits::Store((a * sb + keep * d->blue) / outA);
-  d->alpha = Traits::Store(outA * Traits::kFullScale);
-}
-
-template <class Pixel>
-struct DotColorT {
-  double red, green, blue;
-};
-
-template <class Pixel>
-DotColorT<Pixel> ConvertDotColorT(const PF_Pixel& c);
-
-template <>
-DotColorT<PF_Pixel> ConvertDotColorT<PF_Pixel>(const PF_Pixel& c) {
-  return {static_cast<double>(c.red), static_cast<double>(c.green), static_cast<double>(c.blue)};
-}
-
-template <>
-DotColorT<PF_Pixel16> ConvertDotColorT<PF_Pixel16>(const PF_Pixel& c) {
-  auto to16 = [](A_u_char v) { return std::floor(v * 32768.0 / 255.0); };
-  return {to16(c.red), to16(c.green), to16(c.blue)};
-}
-
-template <>
-DotColorT<PF_PixelFloat> ConvertDotColorT<PF_PixelFloat>(const PF_Pixel& c) {
-  auto toF = [](A_u_char v) { return static_cast<double>(static_cast<float>(v) / 255.0f); };
-  return {toF(c.red), toF(c.green), toF(c.blue)};
-}
-
-template <class Pixel>
-void DrawDotsT(PF_LayerDef* dst, const Hit* hits, size_t count, double radius, const PF_Pixel& color) {
-  const DotColorT<Pixel> c = ConvertDotColorT<Pixel>(color);
-  for (size_t i = 0; i < count; ++i) {
-    const Hit& p = hits[i];
-    int64_t x0, x1, y0, y1;
-    if (!ClipSpan(std::floor(p.x - radius - 1.0), std::ceil(p.x + radius + 1.0), dst->width, &x0, &x1)) continue;
-    if (!ClipSpan(std::floor(p.y - radius - 1.0), std::ceil(p.y + radius + 1.0), dst->height, &y0, &y1)) continue;
-    for (int64_t py = y0; py <= y1; ++py) {
-      Pixel* row = PixelAtT<Pixel>(dst, 0, py);
-      const double dy = py + 0.5 - p.y;
-      for (int64_t px = x0; px <= x1; ++px) {
-        const double dx = px + 0.5 - p.x;
-        const double coverage = (radius + 0.5) - std::sqrt(dx * dx + dy * dy);
-        if (!(coverage > 0.0)) continue;
-        CompositeOverT(&row[px], std::min(1.0, coverage), c.red, c.green, c.blue);
-      }
-    }
-  }
-}
-
-template <class Pixel>
-void StampInstanceT(PF_LayerDef* dst, const Hit& hit, const PF_LayerDef* image, double scale, double angle) {
+void StampInstanceT(const FrameWindow& dst, const Hit& hit, const PF_LayerDef* image, double scale, double angle) {
   constexpr double kFullScale = PixelTraits<Pixel>::kFullScale;
   if (!(scale > 0.0) || !std::isfinite(scale) || !std::isfinite(angle)) return;
   const double w = image->width;
@@ -95,11 +25,11 @@ void StampInstanceT(PF_LayerDef* dst, const Hit& hit, const PF_LayerDef* image, 
   if (std::fabs(sinT) > 1e-9 || cosT < 0.0) hw = hh = std::hypot(hw, hh);
 
   int64_t x0, x1, y0, y1;
-  if (!ClipSpan(std::floor(hit.x - hw), std::ceil(hit.x + hw), dst->width, &x0, &x1)) return;
-  if (!ClipSpan(std::floor(hit.y - hh), std::ceil(hit.y + hh), dst->height, &y0, &y1)) return;
+  if (!ClipSpan(std::floor(hit.x - hw), std::ceil(hit.x + hw), dst.box.left, dst.box.right - 1, &x0, &x1)) return;
+  if (!ClipSpan(std::floor(hit.y - hh), std::ceil(hit.y + hh), dst.box.top, dst.box.bottom - 1, &y0, &y1)) return;
 
   for (int64_t py = y0; py <= y1; ++py) {
-    Pixel* row = PixelAtT<Pixel>(dst, 0, py);
+    Pixel* row = WindowPixelT<Pixel>(dst, x0, py);
     const double dy = py + 0.5 - hit.y;
     for (int64_t px = x0; px <= x1; ++px) {
       const double dx = px + 0.5 - hit.x;
@@ -131,7 +61,7 @@ void StampInstanceT(PF_LayerDef* dst, const Hit& hit, const PF_LayerDef* image, 
         sb += wa * s->blue;
       }
       if (!(sa > 0.0)) continue;
-      CompositeOverT(&row[px], std::min(1.0, sa), sr / sa, sg / sa, sb / sa);
+      CompositeOverT(&row[px - x0], std::min(1.0, sa), sr / sa, sg / sa, sb / sa);
     }
   }
 }
@@ -153,7 +83,7 @@ double StampAngle(const Hit& hit, size_t i, const HitPassCtx& ctx) {
 }
 
 template <class Pixel>
-void DrawHitsPassT(PF_LayerDef* dst, const Hit* hits, size_t count, const HitPassCtx& ctx) {
+void DrawHitsPassT(const FrameWindow& dst, const Hit* hits, size_t count, const HitPassCtx& ctx) {
   if (ctx.useInstances) {
     if (!ctx.instanceLayers || !ctx.instanceScales || count == 0) return;
     const size_t k = std::min(ctx.instanceLayers->size(), ctx.instanceScales->size());
@@ -174,6 +104,14 @@ void DrawHitsPassT(PF_LayerDef* dst, const Hit* hits, size_t count, const HitPas
   DrawDotsT<Pixel>(dst, hits, count, ctx.dotRadius, ctx.dotColor);
 }
 
+// The farthest a stamp of this image reaches from its hit along either axis, at any angle:
+// the same half extents the stamp works out, and their half-diagonal.
+double StampReach(const PF_LayerDef* image, double scale) {
+  const double hw = scale * static_cast<double>(image->width) * 0.5;
+  const double hh = scale * static_cast<double>(image->height) * 0.5;
+  return std::max({hw, hh, std::hypot(hw, hh)});
+}
+
 }  // namespace
 
 double HashUnit(uint32_t i, uint32_t seed, uint32_t salt) {
@@ -186,9 +124,44 @@ double HashUnit(uint32_t i, uint32_t seed, uint32_t salt) {
 
 void DrawHitsPass(PF_LayerDef* dst, const Hit* hits, size_t count, const HitPassCtx& ctx) {
   if (!hits || !WorldIsUsable(dst, BytesPerPixelOf(ctx.pixelFormat))) return;
+  DrawHitsInWindow(WholeWorldWindow(dst), hits, count, ctx);
+}
+
+void DrawHitsInWindow(const FrameWindow& dst, const Hit* hits, size_t count, const HitPassCtx& ctx) {
+  if (!hits || !dst.data || BoxIsEmpty(dst.box)) return;
   switch (ctx.pixelFormat) {
     case PF_PixelFormat_ARGB128: DrawHitsPassT<PF_PixelFloat>(dst, hits, count, ctx); break;
     case PF_PixelFormat_ARGB64: DrawHitsPassT<PF_Pixel16>(dst, hits, count, ctx); break;
     default: DrawHitsPassT<PF_Pixel>(dst, hits, count, ctx); break;
+  }
+}
+
+void AddMarkBoxes(const Hit* hits, size_t count, const HitPassCtx& ctx, const PixelBox& clip,
+                  std::vector<PixelBox>* boxes) {
+  if (!hits) return;
+  if (!ctx.useInstances) {
+    if (!(ctx.dotRadius > 0.0)) return;
+    PixelBox box;
+    for (size_t i = 0; i < count; ++i)
+      if (DotBox(hits[i], ctx.dotRadius, clip, &box)) boxes->push_back(box);
+    return;
+  }
+  if (!ctx.instanceLayers || !ctx.instanceScales) return;
+  // One reach for every stamp of the pass: the widest of the images it can draw.
+  const size_t k = std::min(ctx.instanceLayers->size(), ctx.instanceScales->size());
+  double reach = -1.0;
+  for (size_t index = 0; index < k; ++index) {
+    const double scale = (*ctx.instanceScales)[index];
+    const PF_LayerDef* image = (*ctx.instanceLayers)[index];
+    if (!(scale > 0.0) || !std::isfinite(scale) || !WorldIsUsable(image, BytesPerPixelOf(ctx.pixelFormat))) continue;
+    reach = std::max(reach, StampReach(image, scale));
+  }
+  if (!(reach >= 0.0)) return;
+  for (size_t i = 0; i < count; ++i) {
+    const Hit& hit = hits[i];
+    int64_t x0, x1, y0, y1;
+    if (!ClipSpan(std::floor(hit.x - reach), std::ceil(hit.x + reach), clip.left, clip.right - 1, &x0, &x1)) continue;
+    if (!ClipSpan(std::floor(hit.y - reach), std::ceil(hit.y + reach), clip.top, clip.bottom - 1, &y0, &y1)) continue;
+    boxes->push_back(PixelBox{x0, y0, x1 + 1, y1 + 1});
   }
 }

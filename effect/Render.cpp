@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "effect/Accumulate.h"
@@ -34,13 +35,53 @@ PF_PixelFormat OutputFormat(const PF_InData* in_data, const PF_LayerDef* output)
   return format;
 }
 
-PF_Err ClearOutput(PF_InData* in_data, PF_LayerDef* output, PF_PixelFormat format) {
+// Output rows top <= y < bottom, which the input copy fills across their whole width.
+struct RowBand {
+  int64_t top = 0, bottom = 0;
+};
+
+// Addresses of a usable world's pixels: from its lowest row start to the end of its highest row.
+std::pair<uintptr_t, uintptr_t> PixelBytes(const PF_LayerDef* world, size_t bpp) {
+  const uintptr_t first = reinterpret_cast<uintptr_t>(PixelAtT<char>(world, 0, 0));
+  const uintptr_t last = reinterpret_cast<uintptr_t>(PixelAtT<char>(world, 0, world->height - 1));
+  return {std::min(first, last), std::max(first, last) + static_cast<uintptr_t>(world->width) * bpp};
+}
+
+// The rows whose clear the copy makes redundant. None when input and output share memory:
+// a copy of a world onto itself must read what the clear left there.
+RowBand RowsTheCopyFills(const PF_LayerDef* input, const PF_LayerDef* output, size_t bpp, int64_t ox, int64_t oy) {
+  const auto in = PixelBytes(input, bpp);
+  const auto out = PixelBytes(output, bpp);
+  if (in.first < out.second && out.first < in.second) return {};
+  if (ox > 0 || input->width + ox < output->width) return {};
+  RowBand band{std::max<int64_t>(oy, 0), std::min<int64_t>(oy + input->height, output->height)};
+  return band.top < band.bottom ? band : RowBand{};
+}
+
+// Clears the output except the rows in skip, which the input copy fills next.
+PF_Err ClearOutput(PF_InData* in_data, PF_LayerDef* output, PF_PixelFormat format, const RowBand& skip) {
   const bool useFill = format != PF_PixelFormat_ARGB128 && in_data->utils && in_data->utils->fill;
-  if (useFill) return in_data->utils->fill(in_data->effect_ref, nullptr, nullptr, output);
+  if (useFill) {
+    // One fill call in every case, so a failing fill still ends the frame: the rows above or
+    // below the band when only one side is left, the whole world when both are, and the first
+    // row (which the copy overwrites) when the band holds every row.
+    const A_long width = output->width;
+    PF_Rect rows{0, 0, width, 1};
+    const PF_Rect* rect = &rows;
+    if (skip.top >= skip.bottom || (skip.top > 0 && skip.bottom < output->height)) {
+      rect = nullptr;
+    } else if (skip.top > 0) {
+      rows.bottom = static_cast<A_long>(skip.top);
+    } else if (skip.bottom < output->height) {
+      rows = PF_Rect{0, static_cast<A_long>(skip.bottom), width, output->height};
+    }
+    return in_data->utils->fill(in_data->effect_ref, nullptr, rect, output);
+  }
   // Row by row: the padding between rows, and the memory beyond a bottom-up world's first
   // row, belong to the host.
   const size_t rowBytes = static_cast<size_t>(output->width) * BytesPerPixelOf(format);
-  for (int64_t y = 0; y < output->height; ++y) std::memset(PixelAtT<char>(output, 0, y), 0, rowBytes);
+  for (int64_t y = 0; y < output->height; ++y)
+    if (y < skip.top || y >= skip.bottom) std::memset(PixelAtT<char>(output, 0, y), 0, rowBytes);
   return PF_Err_NONE;
 }
 
@@ -86,15 +127,14 @@ PF_Err Render(PF_InData* in_data, PF_OutData*, PF_ParamDef* params[], PF_LayerDe
   if (!WorldIsUsable(output, bpp)) return PF_Err_NONE;
   if (!WorldIsUsable(input, bpp)) input = nullptr;
 
-  // 2. Clear.
-  if (PF_Err err = ClearOutput(in_data, output, format)) return err;
-
-  // 3. "Composite On Original": the input's pixels, unblended, shifted by the origin offset.
-  if (ParamAt(params, kParamCompositeOnOriginal).u.bd.value && input) {
-    const int64_t ox = block ? block->originOffset.x : 0;
-    const int64_t oy = block ? block->originOffset.y : 0;
-    CopyInputIntoOutput(input, output, bpp, ox, oy);
-  }
+  // 2. Clear, and 3. "Composite On Original": the input's pixels, unblended, shifted by the
+  // origin offset. Rows the copy fills whole are not cleared first.
+  const bool copyInput = ParamAt(params, kParamCompositeOnOriginal).u.bd.value && input;
+  const int64_t ox = block ? block->originOffset.x : 0;
+  const int64_t oy = block ? block->originOffset.y : 0;
+  const RowBand copied = copyInput ? RowsTheCopyFills(input, output, bpp, ox, oy) : RowBand{};
+  if (PF_Err err = ClearOutput(in_data, output, format, copied)) return err;
+  if (copyInput) CopyInputIntoOutput(input, output, bpp, ox, oy);
 
   // 4. Parameters.
   const bool useAllPaths = ParamAt(params, kParamUseAllPaths).u.bd.value != 0;

@@ -113,8 +113,9 @@ TEST(AccumulateMotion, UnusableOutputIsNotDrawn) {
 
 TEST(AccumulateMotion, WithoutRoomForTheBuffersTheFirstSampleIsDrawnStraight) {
   if (!VANTREL_HUGE_ALLOCATIONS_FAIL) GTEST_SKIP() << "the address sanitizer aborts on huge allocations";
-  // An 8-bit output of 2^28 x 2^20 pixels: its buffers would need 2^50 and 2^52 bytes, more
-  // than the address space. Only its first four rows are backed, which is all a dot on row 1
+  // An 8-bit output of 2^28 x 2^20 pixels. The buffers hold the box of all marks, and a mark
+  // in the far corner makes that box the whole output: 2^50 and 2^52 bytes, more than the
+  // address space. Only the output's first four rows are backed, which is all a dot on row 1
   // can touch; the rest is reserved address space only.
   const size_t rowBytes = size_t{1} << 30;
   const size_t mapped = 4 * rowBytes;
@@ -127,18 +128,20 @@ TEST(AccumulateMotion, WithoutRoomForTheBuffersTheFirstSampleIsDrawnStraight) {
   output.height = 1 << 20;
   auto pixel = [&](int x, int y) { return static_cast<const PF_Pixel*>(memory)[y * (rowBytes / 4) + x]; };
 
-  const std::vector<Hit> hits = {HitOnPixel(1, 1), HitOnPixel(5, 1), HitOnPixel(9, 1), HitOnPixel(13, 1)};
+  const std::vector<Hit> hits = {HitOnPixel(1, 1), HitOnPixel(5, 1), HitOnPixel(9, 1),
+                                 HitOnPixel((1 << 28) - 2, (1 << 20) - 2)};
   int32_t slots[kMaxTimeSamples] = {2, 2};
   DrawMotionSamples(&output, PF_PixelFormat_ARGB32, hits, 2, slots, RedDots(PF_PixelFormat_ARGB32));
   ExpectPixelNearT(pixel(1, 1), PF_Pixel{255, 255, 0, 0});
   ExpectPixelNearT(pixel(5, 1), PF_Pixel{255, 255, 0, 0});
   ExpectPixelNearT(pixel(9, 1), PF_Pixel{});
-  ExpectPixelNearT(pixel(13, 1), PF_Pixel{});
 
-  // A first sample that claims more hits than the list holds draws the hits there are.
-  slots[0] = 9;
+  // A first sample without hits draws nothing at all then.
+  slots[0] = 0;
+  slots[1] = 4;
   DrawMotionSamples(&output, PF_PixelFormat_ARGB32, hits, 2, slots, RedDots(PF_PixelFormat_ARGB32));
-  ExpectPixelNearT(pixel(13, 1), PF_Pixel{255, 255, 0, 0});
+  ExpectPixelNearT(pixel(9, 1), PF_Pixel{});
+  ExpectPixelNearT(pixel(1, 1), PF_Pixel{255, 255, 0, 0});
   munmap(memory, mapped);
 }
 

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleRender,
                                            ExampleCase{"motion-blur.json", "motion-blur.png"},
                                            ExampleCase{"instances.json", "instances.png"},
                                            ExampleCase{"operators.json", "operators.png"},
-                                           ExampleCase{"reshape.json", "reshape.png"}),
+                                           ExampleCase{"reshape.json", "reshape.png"},
+                                           ExampleCase{"merge.json", "merge.png"},
+                                           ExampleCase{"offset.json", "offset.png"}),
                          SceneCaseName);
 
 }  // namespace

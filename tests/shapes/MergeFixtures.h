@@ -8,6 +8,7 @@
 
 #include "paths/PathRecords.h"
 #include "shapes/OpPath.h"
+#include "shapes/Primitives.h"
 
 namespace merge_test {
 
@@ -25,9 +26,10 @@ inline OpPath Rect(double x0, double y0, double x1, double y1) {
   return Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
-// A circle of four cubic segments; its tangents make it a curved path.
+// A circle of four cubic segments, as the ellipse primitive builds it; its tangents make it a
+// curved path.
 inline OpPath Circle(double cx, double cy, double r) {
-  const double h = r * 0.5522847498;
+  const double h = r * kBezierCircleK;
   OpPath p;
   p.closed = 1;
   p.vertices = {PF_PathVertex{cx, cy - r, cx - h, cy - r, cx + h, cy - r},

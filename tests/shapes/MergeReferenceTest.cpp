@@ -243,6 +243,7 @@ TEST(MergeReference, NonzeroWinding) {
       {"between lobes", figureEight, {5, 1}, false},
       // Edges count from their lower end up to, not including, their upper end.
       {"on the top edge's height", cw, {5, 0}, true}, {"on the bottom edge's height", cw, {5, 10}, false},
+      {"on the right side", cw, {10, 5}, false}, {"on the left side", cw, {0, 5}, true},
       {"empty ring", {}, {0, 0}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(PointInPolylineNonzero(c.ring, c.p.x, c.p.y), c.inside) << c.name;

@@ -17,6 +17,80 @@ namespace {
 
 using namespace merge_test;
 
+TEST(MergeRings, DensePointsWithoutRepeats) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  OpPath repeatedStart = Rect(0, 0, 10, 10);
+  repeatedStart.vertices.push_back(Sharp(0, 0));
+  OpPath nanTangent = Rect(0, 0, 10, 10);
+  nanTangent.vertices[3].tan_in_x = nan;
+  OpPath unusedNan = Polygon({{0, 0}, {10, 0}, {10, 10}}, false);
+  unusedNan.vertices[0].tan_in_x = nan;
+  struct Case {
+    const char* name;
+    OpPath path;
+    size_t points;  // 0: no ring
+  };
+  const Case cases[] = {
+      // 10 px sides give 5 samples each.
+      {"a closed square", Rect(0, 0, 10, 10), 20},
+      // Three sides and the end point; the ring closes with one straight segment.
+      {"an open square", Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false), 16},
+      // The copy of the start at the end is one point with it.
+      {"a repeated start", repeatedStart, 20},
+      {"a line: collinear points still make a ring", Polygon({{0, 0}, {10, 0}}, false), 6},
+      {"two points", Polygon({{0, 0}, {1, 0}}, false), 0},
+      {"points within 1e-9", Polygon({{0, 0}, {1e-10, 0}, {0, 1e-10}, {1e-10, 1e-10}}), 0},
+      {"a NaN control point", nanTangent, 0},
+      // The tangent before an open path's first vertex shapes no segment; the path still has
+      // a coordinate that is not a number.
+      {"an open path with an unused NaN tangent", unusedNan, 0},
+      // Finite vertices whose sides overflow: their samples are not finite.
+      {"sides that overflow", Polygon({{-1e308, 0}, {1e308, 0}, {0, 1e308}}), 0},
+      {"empty", OpPath{}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<Vec2> ring{{1, 1}};
+    EXPECT_EQ(MergeRingOf(c.path, &ring), c.points != 0) << c.name;
+    EXPECT_EQ(ring.size(), c.points) << c.name;
+  }
+  // Rings are numbered over the paths that yield one, and shifted by their number.
+  const MergeRingSet rings = BuildMergeRings({Polygon({{5, 5}}), Rect(0, 0, 10, 10), OpPath{}, Rect(0, 0, 4, 4)});
+  ASSERT_EQ(rings.points.size(), 2u);
+  EXPECT_EQ(rings.source[0], 1u);
+  EXPECT_EQ(rings.source[1], 3u);
+  EXPECT_DOUBLE_EQ(rings.jitterX[0], 0.013);
+  EXPECT_DOUBLE_EQ(rings.jitterY[0], 0.021034);
+  EXPECT_DOUBLE_EQ(rings.jitterX[1], 0.026);
+  EXPECT_DOUBLE_EQ(rings.jitterY[1], 0.042068);
+  // The shifts repeat every seven rings.
+  std::vector<OpPath> nine;
+  for (int k = 0; k < 9; ++k) nine.push_back(Rect(0, 0, 10, 10));
+  const MergeRingSet many = BuildMergeRings(nine);
+  EXPECT_EQ(many.jitterX[7], many.jitterX[0]);
+  EXPECT_DOUBLE_EQ(many.jitterX[6], 7 * 0.013);
+  // Bucket boxes: a 20-point ring has one bucket spanning it all.
+  ASSERT_EQ(rings.boxes[0].size(), 1u);
+  EXPECT_EQ(rings.boxes[0][0].maxX, 10.0);
+  EXPECT_EQ(rings.boxes[0][0].maxY, 10.0);
+}
+
+TEST(MergeRings, BucketBoxes) {
+  // 70 points along a line: buckets of segments 0-31, 32-63 and 64-69, the last one closing
+  // back to point 0.
+  std::vector<Vec2> ring;
+  for (int i = 0; i < 70; ++i) ring.push_back(Vec2{static_cast<double>(i), static_cast<double>(i % 3)});
+  const std::vector<MergeBox> boxes = MergeBucketBoxes(ring);
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].minX, 0.0);
+  EXPECT_EQ(boxes[0].maxX, 32.0);  // segment 31 ends at point 32
+  EXPECT_EQ(boxes[1].minX, 32.0);
+  EXPECT_EQ(boxes[1].maxX, 64.0);
+  EXPECT_EQ(boxes[2].minX, 0.0);  // segment 69 returns to point 0
+  EXPECT_EQ(boxes[2].maxX, 69.0);
+  EXPECT_EQ(boxes[2].minY, 0.0);
+  EXPECT_EQ(boxes[2].maxY, 2.0);
+}
+
 TEST(MergeSnap, NearestSegmentEndWithinReach) {
   struct Case {
     const char* name;
@@ -210,17 +284,52 @@ TEST_F(MergeChaining, JoinsClosesAndLeavesOpen) {
       {"an arc joined backwards", {{a, b}, {c, b}, {c, a}}, {{1, {a, b, c}}}},
       {"a chain that cannot return stays open", {{a, b}, {b, c}}, {{0, {a, b, c}}}},
       {"two points stay open", {{a, b}}, {{0, {a, b}}}},
+      {"two points at one key stay open", {{a, Vec2{0.001, 0}}}, {{0, {a, Vec2{0.001, 0}}}}},
       {"three points back at the start close to two", {{a, b}, {b, a}}, {{1, {a, b}}}},
       // The first free arc listed under the end key continues the chain.
       {"first free arc wins", {{a, b}, {b, c}, {b, d}}, {{0, {a, b, c}}, {0, {b, d}}}},
       // Ends match on the 1/64 grid, not exactly.
       {"grid match", {{a, b}, {Vec2{10.005, 0.004}, c}}, {{0, {a, b, c}}}},
       {"an arc with both ends at one key", {{a, b, c, a}, {a, d}}, {{1, {a, b, c}}, {0, {a, d}}}},
+      // Two points whose ends match are no closed chain yet: it grows on.
+      {"two matching points grow on", {{a, Vec2{0.001, 0}}, {a, b}}, {{0, {a, Vec2{0.001, 0}, b}}}},
   };
   for (const Case& c : cases) {
     const std::vector<OpPath> out = Chain(c.arcs);
     ASSERT_EQ(out.size(), c.out.size()) << c.name;
     for (size_t k = 0; k < out.size(); ++k) ExpectPath(out[k], c.out[k].closed, c.out[k].points, c.name);
+  }
+}
+
+// The start rules on a chain of three points whose start has the same key on both sides:
+// nothing tells a direction, so the chain keeps the one it was built in.
+TEST_F(MergeChaining, NoTurnWhenBothNeighboursLookAlike) {
+  const Vec2 best{0, 10}, q{5, 0}, q2{5.001, 0}, r{-5, 0};
+  // Rule A: the lowest source vertex is `best`; its successor on its ring is q, and both
+  // chain neighbours share q's key.
+  {
+    const std::vector<OpPath> inputs = {Polygon({best, q, r})};
+    MergeRingSet rings;
+    rings.points = {{best, q, r}};
+    rings.source = {0};
+    const MergeChainInput in{&inputs, &rings, 2, false, false, Vec2{0, 0}};
+    std::vector<OpPath> out;
+    ChainMergeArcs({{q, best, q2, q}}, in, &out);
+    ASSERT_EQ(out.size(), 1u);
+    ExpectPath(out[0], 1, {best, q2, q}, "rule A");
+  }
+  // Rule B: the chain starts at ring 0's first crossing x; both neighbours are ring 0 points.
+  {
+    const Vec2 x{2, 5}, p0{0, 0}, p1{4, 0};
+    const std::vector<OpPath> inputs = {Polygon({p0, p1, Vec2{2, 9}})};
+    MergeRingSet rings;
+    rings.points = {{p0, p1, Vec2{2, 9}}};
+    rings.source = {0};
+    const MergeChainInput in{&inputs, &rings, 3, false, true, x};
+    std::vector<OpPath> out;
+    ChainMergeArcs({{x, p1, p0, x}}, in, &out);
+    ASSERT_EQ(out.size(), 1u);
+    ExpectPath(out[0], 1, {x, p1, p0}, "rule B");
   }
 }
 

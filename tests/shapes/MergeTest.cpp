@@ -1,8 +1,10 @@
 // Merge Paths: modes, rings, uncrossed shapes, and the outlines of two overlapping squares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -89,15 +91,8 @@ TEST(MergePaths, FewerThanTwoRingsLeaveTheListAsGiven) {
       for (size_t i = 0; i < out.size(); ++i) {
         OpPath expected = c.paths[i];
         expected.compoundMember = 1;
-        EXPECT_EQ(out[i].vertices.size(), expected.vertices.size()) << c.name;
-        EXPECT_EQ(out[i].closed, expected.closed) << c.name;
-        EXPECT_EQ(out[i].compoundMember, 1) << c.name;
-        EXPECT_EQ(out[i].excludePending, 0) << c.name;
-        // NaN never compares equal; compare the bits (an empty list has no data to compare).
-        if (expected.vertices.empty() || out[i].vertices.size() != expected.vertices.size()) continue;
-        EXPECT_EQ(0, std::memcmp(out[i].vertices.data(), expected.vertices.data(),
-                                 expected.vertices.size() * sizeof(PF_PathVertex)))
-            << c.name;
+        // Bit for bit: NaN coordinates never compare equal.
+        EXPECT_TRUE(SameBits(out[i], expected)) << c.name << " mode " << mode << " path " << i;
       }
     }
   }
@@ -142,9 +137,43 @@ TEST(MergePaths, UncrossedShapesComeBackWhole) {
   }
 }
 
-// The outlines of the two squares. The output starts at the point the start rules give and
-// runs the way they say; its area is that of the boolean, up to the ring shifts (< 0.05 px)
-// that move the two crossing points.
+// One closed output path that starts at `start` (or, for a crossing, near it), goes on to
+// `next` and ends with `last`, enclosing `area` up to the ring shifts (< 0.05 px) that move
+// its crossing points.
+void CheckOutline(const char* name, const std::vector<OpPath>& out, Vec2 start, bool startNear, Vec2 next,
+                  const std::vector<Vec2>& last, double area) {
+  ASSERT_EQ(out.size(), 1u) << name;
+  const OpPath& p = out[0];
+  EXPECT_EQ(p.closed, 1) << name;
+  EXPECT_EQ(p.compoundMember, 1) << name;
+  EXPECT_EQ(p.excludePending, 0) << name;
+  EXPECT_EQ(p.scale, 1.0) << name;
+  EXPECT_EQ(p.reversed, 0) << name;
+  ASSERT_GE(p.vertices.size(), 3u + last.size()) << name;
+  for (const PF_PathVertex& v : p.vertices) {
+    EXPECT_TRUE(v.tan_in_x == v.x && v.tan_out_x == v.x && v.tan_in_y == v.y && v.tan_out_y == v.y) << name;
+  }
+  const PF_PathVertex& s = p.vertices[0];
+  if (startNear) {
+    EXPECT_NEAR(s.x, start.x, 0.1) << name;
+    EXPECT_NEAR(s.y, start.y, 0.1) << name;
+    EXPECT_FALSE(s.x == start.x && s.y == start.y) << name << ": the crossing keeps its ring shift";
+  } else {
+    EXPECT_EQ(s.x, start.x) << name;
+    EXPECT_EQ(s.y, start.y) << name;
+  }
+  EXPECT_EQ(p.vertices[1].x, next.x) << name;
+  EXPECT_EQ(p.vertices[1].y, next.y) << name;
+  const size_t tail = p.vertices.size() - last.size();
+  for (size_t k = 0; k < last.size(); ++k) {
+    EXPECT_EQ(p.vertices[tail + k].x, last[k].x) << name << " last " << k;
+    EXPECT_EQ(p.vertices[tail + k].y, last[k].y) << name << " last " << k;
+  }
+  EXPECT_NEAR(std::fabs(SignedArea(p)), area, 0.5) << name;
+}
+
+// The outlines of the two squares: each starts at the point the start rules give and runs
+// the way they say.
 TEST(MergePaths, OutlinesOfTwoOverlappingSquares) {
   struct Case {
     const char* name;
@@ -178,36 +207,19 @@ TEST(MergePaths, OutlinesOfTwoOverlappingSquares) {
   for (const Case& c : cases) {
     std::vector<OpPath> given = {SquareA(), SquareB()};
     if (c.bFirst) std::swap(given[0], given[1]);
-    const std::vector<OpPath> out = Merged(given, c.mode, c.keepSource);
-    ASSERT_EQ(out.size(), 1u) << c.name;
-    const OpPath& p = out[0];
-    EXPECT_EQ(p.closed, 1) << c.name;
-    EXPECT_EQ(p.compoundMember, 1) << c.name;
-    EXPECT_EQ(p.excludePending, 0) << c.name;
-    EXPECT_EQ(p.scale, 1.0) << c.name;
-    EXPECT_EQ(p.reversed, 0) << c.name;
-    ASSERT_GE(p.vertices.size(), 3u + c.last.size()) << c.name;
-    for (const PF_PathVertex& v : p.vertices) {
-      EXPECT_TRUE(v.tan_in_x == v.x && v.tan_out_x == v.x && v.tan_in_y == v.y && v.tan_out_y == v.y) << c.name;
-    }
-    const PF_PathVertex& s = p.vertices[0];
-    if (c.startNear) {
-      EXPECT_NEAR(s.x, c.start.x, 0.1) << c.name;
-      EXPECT_NEAR(s.y, c.start.y, 0.1) << c.name;
-      EXPECT_FALSE(s.x == c.start.x && s.y == c.start.y) << c.name << ": the crossing keeps its ring shift";
-    } else {
-      EXPECT_EQ(s.x, c.start.x) << c.name;
-      EXPECT_EQ(s.y, c.start.y) << c.name;
-    }
-    EXPECT_EQ(p.vertices[1].x, c.next.x) << c.name;
-    EXPECT_EQ(p.vertices[1].y, c.next.y) << c.name;
-    const size_t tail = p.vertices.size() - c.last.size();
-    for (size_t k = 0; k < c.last.size(); ++k) {
-      EXPECT_EQ(p.vertices[tail + k].x, c.last[k].x) << c.name << " last " << k;
-      EXPECT_EQ(p.vertices[tail + k].y, c.last[k].y) << c.name << " last " << k;
-    }
-    EXPECT_NEAR(std::fabs(SignedArea(p)), c.area, 0.5) << c.name;
+    CheckOutline(c.name, Merged(given, c.mode, c.keepSource), c.start, c.startNear, c.next, c.last, c.area);
   }
+}
+
+// B listed counter-clockwise: the union is chained along A's direction, and the start rule
+// turns it round to run like B from (5, 15), the lowest source vertex (B's), on to (7, 15).
+// A path with a coordinate that is not a number offers no start vertex even where its other
+// vertices lie on the outline: listed first with a vertex at (5, 15), it changes nothing.
+TEST(MergePaths, TheStartVertexDecidesTheDirection) {
+  const OpPath bCounter = Polygon({{5, 5}, {5, 15}, {15, 15}, {15, 5}});
+  const OpPath notFinite = Polygon({{5, 15}, {kNaN, 0}, {0, 0}});
+  CheckOutline("B counter-clockwise", Merged({SquareA(), bCounter}, 2), {5, 15}, false, {7, 15}, {{5, 13}}, 175);
+  CheckOutline("with a NaN path", Merged({notFinite, SquareA(), bCounter}, 2), {5, 15}, false, {7, 15}, {{5, 13}}, 175);
 }
 
 // An open path takes part as the ring that closes it: three sides of A behave as A whose
@@ -221,6 +233,117 @@ TEST(MergePaths, OpenPathsTakePartClosed) {
   EXPECT_TRUE(HasVertex(out[0], 0, 10));
   EXPECT_TRUE(HasVertex(out[0], 0, 0));
   EXPECT_FALSE(HasVertex(out[0], 0, 4)) << "the closing side has no samples";
+}
+
+}  // namespace
+
+namespace {
+
+// Shortest distance from (x, y) to the outline of a sharp polygon.
+double DistanceToOutline(const OpPath& p, double x, double y) {
+  double best = std::numeric_limits<double>::infinity();
+  const size_t n = p.vertices.size();
+  for (size_t i = 0; i < n; ++i) {
+    const PF_PathVertex& a = p.vertices[i];
+    const PF_PathVertex& b = p.vertices[(i + 1) % n];
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(a.x + t * dx - x, a.y + t * dy - y));
+  }
+  return best;
+}
+
+// Degenerate and touching shapes. Whatever the outlines become (such shapes are where the
+// boolean may give open outlines or lose a region), every output point lies on an input
+// outline or at a crossing moved by at most the ring shifts and the 0.3 snap.
+TEST(MergePaths, TouchingAndDegenerateShapesStayOnTheirOutlines) {
+  struct Case {
+    const char* name;
+    std::vector<OpPath> paths;
+  };
+  const Case cases[] = {
+      {"a square and its copy", {SquareA(), SquareA()}},
+      {"coincident squares listed other ways", {SquareA(), Polygon({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), SquareA()}},
+      {"a shared edge", {Rect(0, 0, 10, 10), Rect(10, 0, 20, 10)}},
+      {"a shared part of an edge", {Rect(0, 0, 10, 10), Rect(10, 3, 20, 7)}},
+      {"a T-junction", {Rect(0, 0, 20, 10), Rect(8, 10, 12, 20), Polygon({{10, -5}, {10, 25}}, false)}},
+      {"a ring through another's vertex", {Rect(0, 0, 10, 10), Polygon({{10, 10}, {20, 0}, {20, 20}})}},
+      {"a ring through another's vertex, crossing", {Rect(0, 0, 10, 10), Polygon({{5, 15}, {15, 5}, {20, 20}})}},
+      {"all collinear", {Polygon({{0, 5}, {20, 5}}, false), Polygon({{5, 5}, {15, 5}, {25, 5}}), SquareA()}},
+      {"three rings through one point", {Rect(0, 0, 10, 10), Rect(10, 10, 20, 20), Polygon({{10, 10}, {0, 20}, {20, 0}})}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t mode : {2, 3, 4}) {
+      const std::vector<OpPath> out = Merged(c.paths, mode);
+      for (const OpPath& p : out) {
+        EXPECT_EQ(p.compoundMember, 1) << c.name;
+        for (const PF_PathVertex& v : p.vertices) {
+          double nearest = std::numeric_limits<double>::infinity();
+          for (const OpPath& in : c.paths) nearest = std::min(nearest, DistanceToOutline(in, v.x, v.y));
+          EXPECT_LE(nearest, 0.4) << c.name << " mode " << mode << " point " << v.x << ", " << v.y;
+        }
+      }
+    }
+  }
+}
+
+// Sizes at the ends of the double range: no crash, no conversion of a non-finite value (the
+// sanitizer build checks that), and outputs only where the boolean can be computed.
+TEST(MergePaths, ExtremeCoordinatesDoNotBreakIt) {
+  const double big = 1e300, tiny = 1e-300;
+  struct Case {
+    const char* name;
+    std::vector<OpPath> paths;
+  };
+  const Case cases[] = {
+      {"huge overlapping", {Rect(0, 0, big, big), Rect(big / 2, big / 2, 1.5 * big, 1.5 * big)}},
+      {"huge and small", {Rect(-big, -big, big, big), SquareA()}},
+      {"beyond the 64-bit grid", {Rect(1e19, 1e19, 1e19 + 100, 1e19 + 100), Rect(1e19 + 50, 1e19 + 50, 1e19 + 150, 1e19 + 150)}},
+      {"tiny", {Rect(0, 0, tiny, tiny), Rect(tiny / 2, 0, 2 * tiny, tiny)}},
+      {"a NaN among crossing squares", {SquareA(), Polygon({{5, kNaN}, {20, 5}, {5, 20}}), SquareB()}},
+  };
+  for (const Case& c : cases) {
+    for (int32_t mode : {2, 3, 4}) {
+      const std::vector<OpPath> out = Merged(c.paths, mode);
+      for (const OpPath& p : out) EXPECT_EQ(p.compoundMember, 1) << c.name;
+    }
+  }
+  // The NaN path takes no part: the two squares merge as without it.
+  const std::vector<OpPath> with = Merged({SquareA(), Polygon({{5, kNaN}, {20, 5}, {5, 20}}), SquareB()}, 2);
+  ASSERT_EQ(with.size(), 1u);
+  EXPECT_NEAR(SignedArea(with[0]), 175.0, 0.5);
+}
+
+// A merge holds its rings and crossings within the shape vertex budget.
+TEST(MergePaths, WorkBeyondTheVertexBudgetThrows) {
+  // Four disjoint rings of about 300,000 points each: 1,200 sides of 523 px, 256 samples each.
+  std::vector<OpPath> rings;
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Vec2> corners;
+    for (int i = 0; i < 1200; ++i) {
+      const double a = 2 * M_PI * i / 1200;
+      corners.push_back(Vec2{3e5 * k + 1e5 * std::cos(a), 1e5 * std::sin(a)});
+    }
+    rings.push_back(Polygon(corners));
+  }
+  EXPECT_THROW(ApplyMergeOp(&rings, 2, false), std::length_error);
+
+  // Two zigzags of 300,000 points each, crossing about once per segment: 600,000 ring
+  // points and as many crossings, each listed on both rings. A rectangle around them takes
+  // every arc away from the union, so only the crossings themselves exceed the budget.
+  OpPath up, down;
+  for (int i = 0; i < 300000; ++i) {
+    up.vertices.push_back(Sharp(0.1 * i, (i % 2) * 1.8));
+    down.vertices.push_back(Sharp(0.1 * i + 0.05, ((i + 1) % 2) * 1.8));
+  }
+  std::vector<OpPath> zigzags = {Rect(-10, -10, 30010, 10), up, down};
+  EXPECT_THROW(ApplyMergeOp(&zigzags, 2, false), std::length_error);
+
+  // Well below the budget the same shapes merge.
+  up.vertices.resize(2000);
+  down.vertices.resize(2000);
+  std::vector<OpPath> small = {up, down};
+  EXPECT_NO_THROW(ApplyMergeOp(&small, 2, false));
 }
 
 }  // namespace
