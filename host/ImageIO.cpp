@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include "sdk/PixelFormat.h"
 
 namespace sim {
 
@@ -18,32 +22,23 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-// Images larger than this are refused rather than allocated.
-constexpr long long kMaxPixels = 1LL << 28;
-}  // namespace
-
-Image SolidImage(int width, int height, double a, double r, double g, double b) {
-  Image img;
-  img.width = std::max(0, width);
-  img.height = std::max(0, height);
-  img.argb.resize(static_cast<size_t>(img.width) * img.height * 4);
-  for (size_t i = 0; i < img.argb.size(); i += 4) {
-    img.argb[i] = a;
-    img.argb[i + 1] = r;
-    img.argb[i + 2] = g;
-    img.argb[i + 3] = b;
-  }
-  return img;
-}
-
-namespace {
-
 enum class PngStatus { Ok, OutOfMemory, Unreadable, TooLarge, WriteFailed };
 
+bool TooManyPixels(png_uint_32 width, png_uint_32 height) {
+  return static_cast<long long>(width) * static_cast<long long>(height) > kMaxPicturePixels;
+}
+
 // The libpng work alone: only trivially destructible locals live across its setjmp, so an
-// error's longjmp skips no destructor; the buffers belong to the caller.
-PngStatus DecodeRgba(FILE* file, std::vector<png_byte>* pixels, std::vector<png_bytep>* rows, png_uint_32* width,
-                     png_uint_32* height, bool* deep) {
+// error's longjmp skips no destructor. With pixels null only the header is read; otherwise
+// the rows are decoded as RGBA of 8 or 16 bits into the caller's buffer, which `reserve`
+// sizes before any pixel is read.
+struct DecodeTarget {
+  void* context;
+  // Makes room for the decoded rows and returns the start of each row, or null.
+  png_bytep* (*reserve)(void* context, png_uint_32 width, png_uint_32 height, bool deep, size_t rowBytes);
+};
+
+PngStatus DecodeRgba(FILE* file, const DecodeTarget* target, png_uint_32* width, png_uint_32* height, bool* deep) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -58,31 +53,38 @@ PngStatus DecodeRgba(FILE* file, std::vector<png_byte>* pixels, std::vector<png_
   png_read_info(png, info);
   *width = png_get_image_width(png, info);
   *height = png_get_image_height(png, info);
-  if (static_cast<long long>(*width) * *height > kMaxPixels) {
+  *deep = png_get_bit_depth(png, info) == 16;
+  if (TooManyPixels(*width, *height) || !target) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return PngStatus::TooLarge;
+    return TooManyPixels(*width, *height) ? PngStatus::TooLarge : PngStatus::Ok;
   }
   // Stored values as they are (no gamma change): expand to RGBA of 8 or 16 bits.
   const int colorType = png_get_color_type(png, info);
-  *deep = png_get_bit_depth(png, info) == 16;
   png_set_expand(png);
   if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
     png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
-  const size_t rowBytes = png_get_rowbytes(png, info);
-  pixels->resize(rowBytes * *height);
-  rows->resize(*height);
-  for (png_uint_32 y = 0; y < *height; ++y) (*rows)[y] = pixels->data() + y * rowBytes;
-  png_read_image(png, rows->data());
+  png_bytep* rows = target->reserve(target->context, *width, *height, *deep, png_get_rowbytes(png, info));
+  if (!rows) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return PngStatus::OutOfMemory;
+  }
+  png_read_image(png, rows);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return PngStatus::Ok;
 }
 
-// RGBA rows of 8 or 16 bits (big-endian) to the file; the same rule about setjmp holds.
-PngStatus EncodeRgba(FILE* file, const std::vector<png_bytep>& rows, png_uint_32 width, png_uint_32 height,
-                     bool deep) {
+// Writes `height` RGBA rows of 8 or 16 bits (big-endian) that `row` fills one at a time into
+// one buffer; the same rule about setjmp holds.
+struct EncodeSource {
+  const void* context;
+  png_bytep buffer;
+  void (*row)(const void* context, png_uint_32 y, png_bytep buffer);
+};
+
+PngStatus EncodeRgba(FILE* file, const EncodeSource* source, png_uint_32 width, png_uint_32 height, bool deep) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -94,27 +96,133 @@ PngStatus EncodeRgba(FILE* file, const std::vector<png_bytep>& rows, png_uint_32
     return PngStatus::WriteFailed;
   }
   png_init_io(png, file);
+  // Rendered frames are written often and read rarely: fast compression over small files.
+  png_set_compression_level(png, 1);
   png_set_IHDR(png, info, width, height, deep ? 16 : 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  for (png_uint_32 y = 0; y < height; ++y) {
+    source->row(source->context, y, source->buffer);
+    png_write_row(png, source->buffer);
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return PngStatus::Ok;
 }
 
-const char* StatusText(PngStatus status) {
+std::string StatusText(PngStatus status, png_uint_32 width, png_uint_32 height) {
   switch (status) {
     case PngStatus::Ok: return "ok";
     case PngStatus::OutOfMemory: return "out of memory";
     case PngStatus::Unreadable: return "not a readable PNG";
-    case PngStatus::TooLarge: return "image too large";
+    case PngStatus::TooLarge:
+      return "declares " + std::to_string(width) + "x" + std::to_string(height) + " pixels, more than the " +
+             std::to_string(kMaxPicturePixels) + " one picture may hold";
     case PngStatus::WriteFailed: return "PNG write failed";
   }
   return "?";
 }
 
+// The decoded RGBA rows land in the picture's own pixels (RGBA and ARGB of one depth take
+// the same room) and are turned into ARGB in place.
+struct DecodeInto {
+  Image* image;
+  std::vector<png_bytep> rows;
+};
+
+png_bytep* ReserveImage(void* context, png_uint_32 width, png_uint_32 height, bool deep, size_t rowBytes) {
+  auto* d = static_cast<DecodeInto*>(context);
+  const PF_PixelFormat format = deep ? PF_PixelFormat_ARGB64 : PF_PixelFormat_ARGB32;
+  if (rowBytes != static_cast<size_t>(width) * BytesPerPixelOf(format)) return nullptr;
+  try {
+    *d->image = MakeImage(format, static_cast<int>(width), static_cast<int>(height));
+    d->rows.resize(height);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  for (png_uint_32 y = 0; y < height; ++y) d->rows[y] = ImagePixel(d->image, 0, static_cast<int>(y));
+  return d->rows.data();
+}
+
+void RgbaToArgb(Image* image) {
+  const bool deep = image->format == PF_PixelFormat_ARGB64;
+  const size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
+  unsigned char* p = image->pixels.data();
+  for (size_t i = 0; i < count; ++i) {
+    if (deep) {
+      // Big-endian 16-bit values of full scale 65535 become host values of full scale 32768.
+      unsigned char* q = p + 8 * i;
+      double rgba[4];
+      for (int c = 0; c < 4; ++c) rgba[c] = ((q[2 * c] << 8) | q[2 * c + 1]) / 65535.0;
+      PutChannel(q, image->format, 0, rgba[3]);
+      for (int c = 0; c < 3; ++c) PutChannel(q, image->format, c + 1, rgba[c]);
+    } else {
+      unsigned char* q = p + 4 * i;
+      const unsigned char a = q[3];
+      std::memmove(q + 1, q, 3);
+      q[0] = a;
+    }
+  }
+}
+
+struct RowSource {
+  const Image* image;
+  bool deep;
+};
+
+// One picture row as RGBA of 8 or 16 bits: values of full scale 1.0 rounded to nearest.
+void FillRow(const void* context, png_uint_32 y, png_bytep row) {
+  const auto* s = static_cast<const RowSource*>(context);
+  const Image& image = *s->image;
+  const int iy = static_cast<int>(y);
+  if (!s->deep && image.format == PF_PixelFormat_ARGB32 && !image.solid) {
+    const unsigned char* src = ImagePixel(image, 0, iy);
+    for (int x = 0; x < image.width; ++x, src += 4, row += 4) {
+      row[0] = src[1];
+      row[1] = src[2];
+      row[2] = src[3];
+      row[3] = src[0];
+    }
+    return;
+  }
+  const double maxValue = s->deep ? 65535.0 : 255.0;
+  for (int x = 0; x < image.width; ++x) {
+    const unsigned char* p = ImagePixel(image, x, iy);
+    for (int c = 0; c < 4; ++c) {
+      // ARGB in memory, RGBA in the file.
+      const double v = LoadChannel(p, image.format, (c + 1) % 4);
+      const unsigned q = v > 0.0 ? static_cast<unsigned>(std::min(maxValue, std::floor(v * maxValue + 0.5))) : 0u;
+      const size_t k = static_cast<size_t>(4 * x + c);
+      if (s->deep) {
+        row[2 * k] = static_cast<png_byte>(q >> 8);
+        row[2 * k + 1] = static_cast<png_byte>(q & 0xFF);
+      } else {
+        row[k] = static_cast<png_byte>(q);
+      }
+    }
+  }
+}
+
 }  // namespace
+
+bool ReadPngHeader(const std::string& path, PngHeader* header, std::string* error) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  png_uint_32 width = 0, height = 0;
+  bool deep = false;
+  const PngStatus status = DecodeRgba(file.get(), nullptr, &width, &height, &deep);
+  if (status != PngStatus::Ok) {
+    *error = path + ": " + StatusText(status, width, height);
+    return false;
+  }
+  header->width = static_cast<int>(width);
+  header->height = static_cast<int>(height);
+  header->deep = deep;
+  return true;
+}
 
 bool ReadPng(const std::string& path, Image* out, std::string* error) {
   File file(std::fopen(path.c_str(), "rb"));
@@ -122,82 +230,38 @@ bool ReadPng(const std::string& path, Image* out, std::string* error) {
     *error = "cannot open " + path;
     return false;
   }
-  std::vector<png_byte> pixels;
-  std::vector<png_bytep> rows;
+  DecodeInto into{out, {}};
+  const DecodeTarget target{&into, &ReserveImage};
   png_uint_32 width = 0, height = 0;
   bool deep = false;
-  const PngStatus status = DecodeRgba(file.get(), &pixels, &rows, &width, &height, &deep);
+  const PngStatus status = DecodeRgba(file.get(), &target, &width, &height, &deep);
   if (status != PngStatus::Ok) {
-    *error = path + ": " + StatusText(status);
+    *error = path + ": " + StatusText(status, width, height);
     return false;
   }
-  out->width = static_cast<int>(width);
-  out->height = static_cast<int>(height);
-  out->argb.assign(static_cast<size_t>(width) * height * 4, 0.0);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    for (png_uint_32 x = 0; x < width; ++x) {
-      double rgba[4];
-      for (int c = 0; c < 4; ++c) {
-        if (deep) {
-          const png_byte* p = rows[y] + (x * 4 + c) * 2;
-          rgba[c] = ((p[0] << 8) | p[1]) / 65535.0;
-        } else {
-          rgba[c] = rows[y][x * 4 + c] / 255.0;
-        }
-      }
-      double* dst = &out->argb[(static_cast<size_t>(y) * width + x) * 4];
-      dst[0] = rgba[3];
-      dst[1] = rgba[0];
-      dst[2] = rgba[1];
-      dst[3] = rgba[2];
-    }
-  }
+  RgbaToArgb(out);
   return true;
 }
 
-bool WritePng(const std::string& path, const Image& img, int bitsPerChannel, std::string* error) {
-  if (img.width <= 0 || img.height <= 0 || img.argb.size() < static_cast<size_t>(img.width) * img.height * 4) {
+bool WritePng(const std::string& path, const Image& image, int bitsPerChannel, std::string* error) {
+  const bool deep = bitsPerChannel == 16;
+  const size_t need = image.solid ? 1 : static_cast<size_t>(std::max(0, image.width)) * static_cast<size_t>(std::max(0, image.height));
+  if (image.width <= 0 || image.height <= 0 || image.pixels.size() < need * ImageBytesPerPixel(image)) {
     *error = "empty image";
     return false;
-  }
-  const bool deep = bitsPerChannel == 16;
-  const double maxValue = deep ? 65535.0 : 255.0;
-  auto quantize = [maxValue](double v) {
-    if (!(v > 0.0)) return 0u;
-    return static_cast<unsigned>(std::min(maxValue, std::floor(v * maxValue + 0.5)));
-  };
-  const size_t rowValues = static_cast<size_t>(img.width) * 4;
-  const size_t rowBytes = rowValues * (deep ? 2 : 1);
-  std::vector<png_byte> pixels(rowBytes * img.height);
-  std::vector<png_bytep> rows(img.height);
-  for (int y = 0; y < img.height; ++y) {
-    png_byte* row = pixels.data() + static_cast<size_t>(y) * rowBytes;
-    rows[y] = row;
-    const double* src = &img.argb[static_cast<size_t>(y) * rowValues];
-    for (int x = 0; x < img.width; ++x) {
-      // ARGB in memory, RGBA in the file.
-      const double rgba[4] = {src[4 * x + 1], src[4 * x + 2], src[4 * x + 3], src[4 * x]};
-      for (int c = 0; c < 4; ++c) {
-        const unsigned v = quantize(rgba[c]);
-        const size_t k = static_cast<size_t>(4 * x + c);
-        if (deep) {
-          row[2 * k] = static_cast<png_byte>(v >> 8);
-          row[2 * k + 1] = static_cast<png_byte>(v & 0xFF);
-        } else {
-          row[k] = static_cast<png_byte>(v);
-        }
-      }
-    }
   }
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     *error = "cannot write " + path;
     return false;
   }
-  const PngStatus status = EncodeRgba(file.get(), rows, static_cast<png_uint_32>(img.width),
-                                      static_cast<png_uint_32>(img.height), deep);
+  std::vector<png_byte> row(static_cast<size_t>(image.width) * (deep ? 8 : 4));
+  const RowSource rows{&image, deep};
+  const EncodeSource source{&rows, row.data(), &FillRow};
+  const PngStatus status = EncodeRgba(file.get(), &source, static_cast<png_uint_32>(image.width),
+                                      static_cast<png_uint_32>(image.height), deep);
   if (status != PngStatus::Ok) {
-    *error = path + ": " + StatusText(status);
+    *error = path + ": " + StatusText(status, 0, 0);
     return false;
   }
   return true;

@@ -25,6 +25,17 @@ Outline Lerp(const Outline& a, const Outline& b, double u) {
   return out;
 }
 
+StreamNode::~StreamNode() {
+  // Each node handed on here has lost its children before it goes, so no destructor recurses.
+  std::vector<std::unique_ptr<StreamNode>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::unique_ptr<StreamNode> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->children) pending.push_back(std::move(child));
+    node->children.clear();
+  }
+}
+
 Comp* Project::AddComp(const std::string& name, int width, int height, double fps) {
   auto comp = std::make_unique<Comp>();
   auto item = std::make_unique<Item>();

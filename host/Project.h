@@ -85,16 +85,25 @@ struct StreamNode {
   Keyed<Outline> path;
   std::vector<std::unique_ptr<StreamNode>> children;
 
+  StreamNode() = default;
+  StreamNode(const StreamNode&) = delete;
+  StreamNode& operator=(const StreamNode&) = delete;
+  ~StreamNode();  // takes deep trees apart without recursion
+
   StreamNode* Add(std::unique_ptr<StreamNode> child) {
     children.push_back(std::move(child));
     return children.back().get();
   }
 };
 
-// Straight ARGB image in double precision, full scale 1.0; worlds of every depth are made from it.
+// A picture in one of the worlds' pixel formats, so it reaches a world of its own format by
+// copying rows: straight ARGB pixels row after row, tightly packed, at the format's full scale
+// (255, 32768 or 1.0). A solid picture keeps one pixel for all of them. Image.h works on it.
 struct Image {
   int width = 0, height = 0;
-  std::vector<double> argb;  // 4 per pixel, row after row
+  PF_PixelFormat format = PF_PixelFormat_ARGB32;
+  bool solid = false;
+  std::vector<unsigned char> pixels;
 };
 
 struct Comp;

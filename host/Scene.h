@@ -7,9 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "ImageIO.h"
 #include "SimHost.h"
 
 namespace sim {
+
+// All pictures of a scene together (decoded files, the frame's worlds and its output),
+// estimated before anything is decoded or allocated, may take at most this much: enough for
+// a 4K frame of float pixels, and with the rest of the renderer the whole run stays well
+// within a gigabyte. One picture holds at most kMaxPicturePixels.
+inline constexpr long long kMaxPictureBytes = 384LL << 20;
 
 // One control value from a scene, applied once the plug-in has declared its parameters.
 struct SceneParam {

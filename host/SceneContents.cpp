@@ -1,86 +1,48 @@
 #include "SceneContents.h"
 
-#include <functional>
-#include <stdexcept>
+#include <deque>
 
 #include "ShapeBuilder.h"
 
 namespace sim {
 
-using nlohmann::json;
-
-void SceneFail(const std::string& message) { throw std::runtime_error(message); }
-
-double SceneNumber(const json& j, const std::string& what) {
-  if (!j.is_number()) SceneFail(what + ": expected a number");
-  return j.get<double>();
-}
-
 namespace {
 
-template <class T, class Parse>
-Keyed<T> KeyedOf(const json& j, const std::string& what, Parse parse) {
-  Keyed<T> out;
-  if (j.is_object() && j.contains("keys")) {
-    const json& keys = j["keys"];
-    if (!keys.is_array() || keys.empty()) SceneFail(what + ": keys must be a non-empty list");
-    for (const json& k : keys) {
-      if (!k.is_array() || k.size() != 2) SceneFail(what + ": a key is [time, value]");
-      out.Add(SceneNumber(k[0], what), parse(k[1]));
-    }
-  } else {
-    out.Set(parse(j));
-  }
-  return out;
-}
-
-}  // namespace
-
-Keyed<double> ParseKeyedNumber(const json& j, const std::string& what) {
-  return KeyedOf<double>(j, what, [&](const json& v) { return SceneNumber(v, what); });
-}
-
-Keyed<Vec2d> ParseKeyedPair(const json& j, const std::string& what) {
-  return KeyedOf<Vec2d>(j, what, [&](const json& v) {
-    if (!v.is_array() || v.size() != 2) SceneFail(what + ": expected [x, y]");
-    return Vec2d{SceneNumber(v[0], what), SceneNumber(v[1], what)};
-  });
-}
-
-namespace {
-
-Outline ParseVertices(const json& list, bool closed, const std::string& what) {
-  if (!list.is_array()) SceneFail(what + ": vertices must be a list");
+Outline ReadVertices(const SceneValue& list, bool closed) {
+  const size_t n = ExpectList(list);
   Outline out;
   out.open = !closed;
-  for (const json& v : list) {
-    if (!v.is_array() || (v.size() != 2 && v.size() != 6)) SceneFail(what + ": a vertex is [x, y] or [x, y, inX, inY, outX, outY]");
+  out.vertices.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    const SceneValue v = list.Element(i);
+    if (!v.json->is_array() || (v.json->size() != 2 && v.json->size() != 6))
+      SceneFail(v, "expected a vertex [x, y] or [x, y, inX, inY, outX, outY]");
     AEGP_MaskVertex mv{};
-    mv.x = SceneNumber(v[0], what);
-    mv.y = SceneNumber(v[1], what);
-    if (v.size() == 6) {
-      mv.tan_in_x = SceneNumber(v[2], what);
-      mv.tan_in_y = SceneNumber(v[3], what);
-      mv.tan_out_x = SceneNumber(v[4], what);
-      mv.tan_out_y = SceneNumber(v[5], what);
+    mv.x = ReadNumber(v.Element(0));
+    mv.y = ReadNumber(v.Element(1));
+    if (v.json->size() == 6) {
+      mv.tan_in_x = ReadNumber(v.Element(2));
+      mv.tan_in_y = ReadNumber(v.Element(3));
+      mv.tan_out_x = ReadNumber(v.Element(4));
+      mv.tan_out_y = ReadNumber(v.Element(5));
     }
     out.vertices.push_back(mv);
   }
   return out;
 }
 
-StreamNode* AddOneD(StreamNode* parent, const std::string& matchName, const json& value, const std::string& what) {
+void AddOneD(StreamNode* parent, const std::string& matchName, const SceneValue& value) {
   auto n = MakeStreamNode(matchName, AEGP_StreamGroupingType_LEAF);
   n->valueKind = StreamNode::ValueKind::OneD;
-  n->oneD = ParseKeyedNumber(value, what);
-  return parent->Add(std::move(n));
+  n->oneD = ReadKeyedNumber(value);
+  parent->Add(std::move(n));
 }
 
-StreamNode* AddTwoD(StreamNode* parent, const std::string& matchName, const json& value, const std::string& what) {
+void AddTwoD(StreamNode* parent, const std::string& matchName, const SceneValue& value) {
   auto n = MakeStreamNode(matchName, AEGP_StreamGroupingType_LEAF);
   n->valueKind = StreamNode::ValueKind::TwoD;
-  n->twoD = ParseKeyedPair(value, what);
-  return parent->Add(std::move(n));
+  n->twoD = ReadKeyedPair(value);
+  parent->Add(std::move(n));
 }
 
 // Scene keys of one item kind and the host properties they set.
@@ -96,7 +58,14 @@ struct ItemSpec {
   std::vector<PropSpec> props;
 };
 
-const std::vector<ItemSpec>& ItemSpecs() {
+// The keys an item of that kind may hold: its type, its eyeball and its properties.
+std::vector<const char*> ItemKeys(const ItemSpec& spec) {
+  std::vector<const char*> keys = {"type", "visible"};
+  for (const PropSpec& p : spec.props) keys.push_back(p.key);
+  return keys;
+}
+
+const std::vector<ItemSpec>& PrimitiveSpecs() {
   static const std::vector<ItemSpec> specs = {
       {"ellipse", "ADBE Vector Shape - Ellipse",
        {{"direction", "ADBE Vector Shape Direction", false},
@@ -121,86 +90,138 @@ const std::vector<ItemSpec>& ItemSpecs() {
   return specs;
 }
 
-void AddTransformGroup(StreamNode* group, const json& t, const std::string& what) {
+void AddTransformGroup(StreamNode* group, const SceneValue& t) {
   StreamNode* tg = group->Add(MakeStreamNode("ADBE Vector Transform Group", AEGP_StreamGroupingType_NAMED_GROUP));
-  AddTwoD(tg, "ADBE Vector Anchor", t.value("anchor", json::array({0, 0})), what + ".anchor");
-  AddTwoD(tg, "ADBE Vector Position", t.value("position", json::array({0, 0})), what + ".position");
-  AddTwoD(tg, "ADBE Vector Scale", t.value("scale", json::array({100, 100})), what + ".scale");
-  AddOneD(tg, "ADBE Vector Rotation", t.value("rotation", json(0)), what + ".rotation");
+  GroupTransform values;
+  if (t) ExpectObject(t, {"anchor", "position", "scale", "rotation"});
+  auto pair = [&](const char* key, const char* matchName, Vec2d dephault) {
+    auto n = MakeProperty2D(matchName, dephault.x, dephault.y);
+    if (const SceneValue v = t.Member(key)) n->twoD = ReadKeyedPair(v);
+    tg->Add(std::move(n));
+  };
+  pair("anchor", "ADBE Vector Anchor", values.anchor);
+  pair("position", "ADBE Vector Position", values.position);
+  pair("scale", "ADBE Vector Scale", values.scale);
+  auto rotation = MakeProperty1D("ADBE Vector Rotation", values.rotation);
+  if (const SceneValue v = t.Member("rotation")) rotation->oneD = ReadKeyedNumber(v);
+  tg->Add(std::move(rotation));
 }
 
-void AddItem(StreamNode* list, const json& item, const std::string& what) {
-  const std::string type = item.value("type", std::string());
-  const bool visible = item.value("visible", true);
-  StreamNode* node = nullptr;
-  if (type == "group") {
-    node = list->Add(MakeStreamNode("ADBE Vector Group", AEGP_StreamGroupingType_NAMED_GROUP));
-    StreamNode* items = node->Add(MakeStreamNode("ADBE Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
-    AddContentsItems(items, item.value("items", json::array()), what + ".items");
-    AddTransformGroup(node, item.value("transform", json::object()), what + ".transform");
-  } else if (type == "path") {
-    node = list->Add(MakeStreamNode("ADBE Vector Shape - Group", AEGP_StreamGroupingType_NAMED_GROUP));
-    AddOneD(node, "ADBE Vector Shape Direction", item.value("direction", json(1)), what + ".direction");
-    auto path = MakeStreamNode("ADBE Vector Shape", AEGP_StreamGroupingType_LEAF);
-    path->valueKind = StreamNode::ValueKind::Path;
-    path->path = ParseOutlineKeyed(item, what);
-    node->Add(std::move(path));
-  } else if (type == "operator") {
-    // Any other Contents item by its host match name, with 1D ([x] or x) and 2D ([x, y])
-    // properties, and nested property groups as objects.
-    node = list->Add(MakeStreamNode(item.value("matchName", std::string()), AEGP_StreamGroupingType_NAMED_GROUP));
-    std::function<void(StreamNode*, const json&)> addProps = [&](StreamNode* parent, const json& props) {
-      for (auto it = props.begin(); it != props.end(); ++it) {
-        if (it->is_object() && !it->contains("keys")) {
-          addProps(parent->Add(MakeStreamNode(it.key(), AEGP_StreamGroupingType_NAMED_GROUP)), *it);
-        } else if (it->is_array() && it->size() == 2) {
-          AddTwoD(parent, it.key(), *it, what + "." + it.key());
-        } else {
-          AddOneD(parent, it.key(), *it, what + "." + it.key());
-        }
-      }
-    };
-    addProps(node, item.value("props", json::object()));
-  } else {
-    for (const ItemSpec& spec : ItemSpecs()) {
-      if (type != spec.type) continue;
-      node = list->Add(MakeStreamNode(spec.matchName, AEGP_StreamGroupingType_NAMED_GROUP));
-      for (const PropSpec& p : spec.props) {
-        if (!item.contains(p.key)) continue;
-        if (p.twoD)
-          AddTwoD(node, p.matchName, item[p.key], what + "." + p.key);
-        else
-          AddOneD(node, p.matchName, item[p.key], what + "." + p.key);
+// What is left to read: a list of Contents items, or the properties of an operator item.
+struct PendingList {
+  const SceneValue* value;
+  StreamNode* node;
+  bool props;
+};
+
+class ContentsReader {
+ public:
+  void Run(StreamNode* list, const SceneValue& items) {
+    pending_.push_back({&items, list, false});
+    while (!pending_.empty()) {
+      const PendingList next = pending_.back();
+      pending_.pop_back();
+      if (next.props)
+        ReadProps(next.node, *next.value);
+      else
+        ReadItems(next.node, *next.value);
+    }
+  }
+
+ private:
+  // The values of nested lists stay here until they are read; a deque keeps their addresses.
+  const SceneValue* Keep(const SceneValue& v) { return &kept_.emplace_back(v); }
+
+  void ReadItems(StreamNode* list, const SceneValue& items) {
+    const size_t n = ExpectList(items);
+    for (size_t i = 0; i < n; ++i) AddItem(list, *Keep(items.Element(i)));
+  }
+
+  // Any other Contents item by its host match name: a number is a 1D property, [x, y] a 2D
+  // one (either may be keyed), and an object a property group.
+  void ReadProps(StreamNode* parent, const SceneValue& props) {
+    ExpectObject(props);
+    for (auto it = props.json->begin(); it != props.json->end(); ++it) {
+      const SceneValue& v = *Keep(props.Member(it.key().c_str()));
+      if (it->is_object() && !it->contains("keys")) {
+        pending_.push_back({&v, parent->Add(MakeStreamNode(it.key(), AEGP_StreamGroupingType_NAMED_GROUP)), true});
+      } else if (it->is_array() || IsKeyedPair(v)) {
+        AddTwoD(parent, it.key(), v);
+      } else {
+        AddOneD(parent, it.key(), v);
       }
     }
-    if (!node) SceneFail(what + ": unknown item type \"" + type + "\"");
   }
-  node->eyeball = visible;
-}
+
+  void AddItem(StreamNode* list, const SceneValue& item) {
+    ExpectObject(item);
+    const SceneValue typeValue = RequireMember(item, "type");
+    const std::string type = ReadString(typeValue);
+    StreamNode* node = nullptr;
+    if (type == "group") {
+      ExpectObject(item, {"type", "visible", "items", "transform"});
+      node = list->Add(MakeStreamNode("ADBE Vector Group", AEGP_StreamGroupingType_NAMED_GROUP));
+      StreamNode* items = node->Add(MakeStreamNode("ADBE Vectors Group", AEGP_StreamGroupingType_INDEXED_GROUP));
+      if (item.Member("items")) pending_.push_back({Keep(item.Member("items")), items, false});
+      AddTransformGroup(node, item.Member("transform"));
+    } else if (type == "path") {
+      ExpectObject(item, {"type", "visible", "closed", "vertices", "keys", "direction"});
+      node = list->Add(MakeStreamNode("ADBE Vector Shape - Group", AEGP_StreamGroupingType_NAMED_GROUP));
+      auto direction = MakeProperty1D("ADBE Vector Shape Direction", 1.0);
+      if (const SceneValue d = item.Member("direction")) direction->oneD = ReadKeyedNumber(d);
+      node->Add(std::move(direction));
+      auto path = MakeStreamNode("ADBE Vector Shape", AEGP_StreamGroupingType_LEAF);
+      path->valueKind = StreamNode::ValueKind::Path;
+      path->path = ReadOutline(item);
+      node->Add(std::move(path));
+    } else if (type == "operator") {
+      ExpectObject(item, {"type", "visible", "matchName", "props"});
+      node = list->Add(MakeStreamNode(ReadString(RequireMember(item, "matchName")), AEGP_StreamGroupingType_NAMED_GROUP));
+      if (item.Member("props")) pending_.push_back({Keep(item.Member("props")), node, true});
+    } else {
+      for (const ItemSpec& spec : PrimitiveSpecs()) {
+        if (type != spec.type) continue;
+        ExpectObject(item, ItemKeys(spec));
+        node = list->Add(MakeStreamNode(spec.matchName, AEGP_StreamGroupingType_NAMED_GROUP));
+        for (const PropSpec& p : spec.props) {
+          const SceneValue v = item.Member(p.key);
+          if (!v) continue;
+          if (p.twoD)
+            AddTwoD(node, p.matchName, v);
+          else
+            AddOneD(node, p.matchName, v);
+        }
+      }
+      if (!node)
+        SceneFail(typeValue, "unknown item type \"" + type + "\" (known: group, path, operator, ellipse, rect, star)");
+    }
+    if (const SceneValue visible = item.Member("visible")) node->eyeball = ReadBool(visible);
+  }
+
+  std::vector<PendingList> pending_;
+  std::deque<SceneValue> kept_;
+};
 
 }  // namespace
 
-void AddContentsItems(StreamNode* list, const json& items, const std::string& what) {
-  if (!items.is_array()) SceneFail(what + ": expected a list of items");
-  for (size_t i = 0; i < items.size(); ++i) AddItem(list, items[i], what + "[" + std::to_string(i) + "]");
-}
+void AddContentsItems(StreamNode* list, const SceneValue& items) { ContentsReader().Run(list, items); }
 
-Keyed<Outline> ParseOutlineKeyed(const json& j, const std::string& what) {
-  if (!j.is_object()) SceneFail(what + ": an outline is an object");
-  const bool closed = j.value("closed", true);
-  if (j.contains("keys")) {
-    Keyed<Outline> out;
-    for (const json& k : j["keys"]) {
-      if (!k.is_array() || k.size() != 2) SceneFail(what + ": a key is [time, vertices]");
-      out.Add(SceneNumber(k[0], what), ParseVertices(k[1], closed, what));
+Keyed<Outline> ReadOutline(const SceneValue& v) {
+  const SceneValue closedValue = v.Member("closed");
+  const bool closed = closedValue ? ReadBool(closedValue) : true;
+  Keyed<Outline> out;
+  if (const SceneValue keys = v.Member("keys")) {
+    const size_t n = ExpectList(keys, 1);
+    for (size_t i = 0; i < n; ++i) {
+      const SceneValue key = keys.Element(i);
+      ExpectList(key, 2, 2);
+      out.Add(ReadNumber(key.Element(0)), ReadVertices(key.Element(1), closed));
     }
-    if (out.keys.empty()) SceneFail(what + ": no keys");
     return out;
   }
-  Keyed<Outline> out;
-  out.Set(ParseVertices(j.value("vertices", json::array()), closed, what));
+  const SceneValue vertices = v.Member("vertices");
+  out.Set(vertices ? ReadVertices(vertices, closed) : Outline{{}, !closed});
   return out;
 }
-
 
 }  // namespace sim

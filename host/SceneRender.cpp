@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -24,41 +26,23 @@ int Divisor(const PF_RationalScale& s) {
 // Pre-render may grow the output beyond the layer by at most this much on each side.
 constexpr A_long kRequestMargin = 5000;
 
-}  // namespace
-
-Image DownsampleImage(const Image& image, int fx, int fy) {
-  if (fx <= 1 && fy <= 1) return image;
-  Image out;
-  out.width = (image.width + fx - 1) / fx;
-  out.height = (image.height + fy - 1) / fy;
-  out.argb.assign(static_cast<size_t>(out.width) * out.height * 4, 0.0);
-  for (int y = 0; y < out.height; ++y) {
-    for (int x = 0; x < out.width; ++x) {
-      // Average premultiplied so transparent pixels do not darken the colour.
-      double sum[4] = {0, 0, 0, 0};
-      int n = 0;
-      for (int sy = y * fy; sy < std::min(image.height, (y + 1) * fy); ++sy) {
-        for (int sx = x * fx; sx < std::min(image.width, (x + 1) * fx); ++sx) {
-          const double* p = &image.argb[(static_cast<size_t>(sy) * image.width + sx) * 4];
-          sum[0] += p[0];
-          for (int c = 1; c < 4; ++c) sum[c] += p[c] * p[0];
-          ++n;
-        }
-      }
-      double* q = &out.argb[(static_cast<size_t>(y) * out.width + x) * 4];
-      q[0] = n ? sum[0] / n : 0.0;
-      for (int c = 1; c < 4; ++c) q[c] = sum[0] > 0.0 ? sum[c] / sum[0] : 0.0;
-    }
-  }
-  return out;
+// The head the effect mixes into the cache key: three int32, whether any path layer was
+// read, how many crossings it found and over how many shutter samples.
+void ReadCacheKeyHead(const FrameContext& frame, SceneFrame* result) {
+  int32_t head[3];
+  if (frame.guidBytes.size() < sizeof head) return;
+  std::memcpy(head, frame.guidBytes.data(), sizeof head);
+  result->crossings = head[1];
+  result->samples = head[2];
 }
+
+}  // namespace
 
 bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* result, std::string* error) {
   SimHost& host = driver.host();
   const PF_PixelFormat format = FormatOfDepth(scene.render.depth);
   const int fx = Divisor(scene.render.downsampleX), fy = Divisor(scene.render.downsampleY);
 
-  Image input;
   FrameWorlds worlds;
   double fps = 24.0;
   double effectSeconds = scene.render.timeSeconds;
@@ -71,23 +55,30 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
     }
     fps = scene.effectComp->fps;
     effectSeconds -= layer->startOffset;
-    const Image* image = LayerImage(host.project(), *layer);
+    // Pictures go straight into worlds of the frame's format; only a downsampled frame passes
+    // through a reduced copy.
+    auto worldOf = [&](const Image& image) {
+      return fx > 1 || fy > 1 ? WorldFromImage(DownsampleImage(image, fx, fy), format) : WorldFromImage(image, format);
+    };
     // Text, shape and precomposition layers have no pixels of their own here: a transparent
     // input of the composition's size.
-    input = image ? *image : SolidImage(scene.effectComp->width, scene.effectComp->height, 0, 0, 0, 0);
+    if (const Image* image = LayerImage(host.project(), *layer))
+      worlds.input = worldOf(*image);
+    else
+      worlds.input = std::make_unique<OwnedWorld>(format, (scene.effectComp->width + fx - 1) / fx,
+                                                  (scene.effectComp->height + fy - 1) / fy);
     for (int k = 0; k < kInstanceSlots; ++k) {
-      if (const Image* instance = InstanceImage(host, k))
-        worlds.instances[static_cast<size_t>(k)] = WorldFromImage(DownsampleImage(*instance, fx, fy), format);
+      if (const Image* instance = InstanceImage(host, k)) worlds.instances[static_cast<size_t>(k)] = worldOf(*instance);
     }
   }
-  input = DownsampleImage(input, fx, fy);
+  const int inputWidth = worlds.input->width(), inputHeight = worlds.input->height();
 
   InDataSettings& s = driver.settings;
   s.time_scale = static_cast<A_u_long>(std::max(1L, std::lround(fps * 100.0)));
   s.time_step = 100;
   s.current_time = static_cast<A_long>(std::lround(effectSeconds * s.time_scale));
-  s.width = input.width;
-  s.height = input.height;
+  s.width = inputWidth;
+  s.height = inputHeight;
   s.downsample_x = scene.render.downsampleX;
   s.downsample_y = scene.render.downsampleY;
   s.pre_effect_source_origin_x = 0;
@@ -95,24 +86,32 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
   PrepareFrameHost(driver);
 
   // The output world comes later: its size is pre-render's answer.
-  worlds.input = WorldFromImage(input, format);
   FrameContext frame;
   UseFrameWorlds(worlds, &frame);
 
   if (scene.render.legacy) {
-    worlds.output = std::make_unique<OwnedWorld>(format, input.width, input.height);
+    worlds.output = std::make_unique<OwnedWorld>(format, inputWidth, inputHeight);
     frame.output = worlds.output->def();
-    result->outputRect = PF_LRect{0, 0, input.width, input.height};
+    result->outputRect = PF_LRect{0, 0, inputWidth, inputHeight};
     result->err = RunLegacyRender(driver, &frame);
   } else {
-    frame.request.rect = PF_LRect{-kRequestMargin, -kRequestMargin, input.width + kRequestMargin,
-                                  input.height + kRequestMargin};
+    frame.request.rect = PF_LRect{-kRequestMargin, -kRequestMargin, inputWidth + kRequestMargin,
+                                  inputHeight + kRequestMargin};
     PF_PreRenderOutput pre{};
     result->err = RunSmartPreRender(driver, &frame, &pre);
+    ReadCacheKeyHead(frame, result);
     const PF_LRect r = pre.result_rect;
-    if (!result->err && (r.right <= r.left || r.bottom <= r.top)) {
+    const long long outWidth = static_cast<long long>(r.right) - r.left, outHeight = static_cast<long long>(r.bottom) - r.top;
+    if (!result->err && (outWidth <= 0 || outHeight <= 0)) {
       *error = "pre-render answered an empty output";
       result->err = PF_Err_INTERNAL_STRUCT_DAMAGED;
+    } else if (!result->err && (outWidth * outHeight > kMaxPicturePixels ||
+                                outWidth * outHeight * static_cast<long long>(BytesPerPixelOf(format)) > kMaxPictureBytes)) {
+      // Grown bounds can ask for far more than the input; the world is not made then.
+      *error = "pre-render asked for an output of " + std::to_string(outWidth) + "x" + std::to_string(outHeight) +
+               " pixels, more than one picture may hold (" + std::to_string(kMaxPicturePixels) + " pixels, " +
+               std::to_string(kMaxPictureBytes >> 20) + " MiB)";
+      result->err = PF_Err_OUT_OF_MEMORY;
     }
     if (!result->err) {
       WorldLayout layout;
@@ -127,7 +126,7 @@ bool RenderSceneFrame(FrameDriver& driver, const Scene& scene, SceneFrame* resul
     DeletePreRenderData(driver, pre);
   }
   ReleaseLeftoverCheckouts(&frame);
-  if (worlds.output) result->image = ImageFromWorld(*worlds.output->def(), format);
+  if (worlds.output) result->image = worlds.output->TakeImage();
   if (result->err && error->empty()) *error = "the plug-in returned error " + std::to_string(result->err);
   return result->err == PF_Err_NONE;
 }

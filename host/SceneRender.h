@@ -9,13 +9,14 @@
 
 namespace sim {
 
-// Box-filters an image to 1/fx by 1/fy of its size (rounding up), for downsampled frames.
-Image DownsampleImage(const Image& image, int fx, int fy);
-
 struct SceneFrame {
-  Image image;                 // the output world's pixels, straight ARGB, full scale 1.0
+  Image image;                 // the output world's pixels, in its format
   PF_LRect outputRect{};       // where the output lies in the input's pixel space
   PF_Err err = PF_Err_NONE;    // the command's result
+  // What pre-render mixed into the cache key first: the crossings found over all shutter
+  // samples and the number of samples; -1 when it mixed in nothing (the legacy render).
+  long long crossings = -1;
+  int samples = 0;
 };
 
 // The driver must have run Start() and the scene's controls must be applied. Settings for time,

@@ -40,6 +40,10 @@ class OwnedWorld {
   void* PixelAddress(int x, int y);
   const void* PixelAddress(int x, int y) const;
 
+  // The pixels as a picture of the world's format, moved out when the rows lie tight and top
+  // down, copied otherwise. The world is left without pixels.
+  Image TakeImage();
+
   // Channels of pixel (x, y) as stored, in the order alpha, red, green, blue.
   void GetRaw(int x, int y, double argb[4]) const;
   void SetRaw(int x, int y, double a, double r, double g, double b);
@@ -50,12 +54,12 @@ class OwnedWorld {
   std::vector<unsigned char> storage_;
 };
 
-// A world holding the image: channels scaled by the format's full scale; 8- and 16-bit
-// values round to nearest and saturate.
+// A world holding the image: rows copied when the formats agree, otherwise each channel
+// converted (8- and 16-bit values round to nearest and saturate).
 std::unique_ptr<OwnedWorld> WorldFromImage(const Image& image, PF_PixelFormat format,
                                            const WorldLayout& layout = {});
 void WriteImage(const Image& image, OwnedWorld* world);  // top-left aligned, clipped
-Image ImageFromWorld(const PF_LayerDef& world, PF_PixelFormat format);
+Image ImageFromWorld(const PF_LayerDef& world, PF_PixelFormat format);  // a picture in that format
 
 // Registry of live worlds (thread-safe). Worlds the host did not make are unknown.
 bool LookupWorldFormat(const PF_LayerDef* world, PF_PixelFormat* format);

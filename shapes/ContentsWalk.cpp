@@ -67,21 +67,23 @@ Affine2 ReadGroupTransform(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AE
   return m;
 }
 
+// level is the nesting level of group: 0 for the Contents, one more for each group entered.
 void CollectItems(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& layerTime,
-                  std::vector<OpPath>* paths, size_t heldOutside);
+                  std::vector<OpPath>* paths, size_t heldOutside, int level);
 
 // A group starts a fresh list; its paths reach the caller's list mapped by the group's
 // transform, their scale multiplied by the transform's linear scale. While the group is
 // walked, the caller's list and those around it still count against the work budget.
 void CollectGroupItem(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& time,
-                      std::vector<OpPath>* paths, size_t heldOutside) {
+                      std::vector<OpPath>* paths, size_t heldOutside, int level) {
+  CheckShapeGroupDepth(level);
   const AEGP_StreamSuite11* streams = suites.StreamSuite11();
   const Affine2 m = ReadGroupTransform(suites, pluginId, group, time);
   AEGP_StreamRefH items = FindChildStreamByMatchName(suites, pluginId, group, "ADBE Vectors Group");
   if (!items) return;
   ShapeStreamGuard guard(streams, items);
   std::vector<OpPath> local;
-  CollectItems(suites, pluginId, items, time, &local, heldOutside + CountVertices(*paths));
+  CollectItems(suites, pluginId, items, time, &local, heldOutside + CountVertices(*paths), level);
   const double f = Affine2LinearScale(m);
   CheckShapeVertexBudget(*paths, CountVertices(local), heldOutside);
   paths->reserve(paths->size() + local.size());
@@ -98,7 +100,7 @@ bool IsPrimitiveName(const char* name) {
 }
 
 void CollectItems(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& layerTime,
-                  std::vector<OpPath>* paths, size_t heldOutside) {
+                  std::vector<OpPath>* paths, size_t heldOutside, int level) {
   const AEGP_DynamicStreamSuite5* dyn = suites.DynamicStreamSuite5();
   A_long n = 0;
   if (dyn->AEGP_GetNumStreamsInGroup(group, &n) != PF_Err_NONE || n <= 0) return;
@@ -123,7 +125,7 @@ void CollectItems(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_Stream
     }
 
     if (std::strcmp(name.text, "ADBE Vector Group") == 0) {
-      CollectGroupItem(suites, pluginId, child, layerTime, paths, heldOutside);
+      CollectGroupItem(suites, pluginId, child, layerTime, paths, heldOutside, level + 1);
     } else if (type == AEGP_StreamGroupingType_LEAF && std::strcmp(name.text, "ADBE Vector Shape") == 0) {
       // The group being walked is the path item that holds this property.
       AppendPathItem(suites, pluginId, child, group, layerTime, paths, heldOutside);
@@ -131,7 +133,8 @@ void CollectItems(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_Stream
       AppendPrimitiveItem(suites, pluginId, child, name.text, layerTime, paths, heldOutside);
     } else if (!ApplyShapeOperator(suites, pluginId, child, name.text, layerTime, paths) && isGroup) {
       // Path items and every other group not recognised: their paths join this same list.
-      CollectItems(suites, pluginId, child, layerTime, paths, heldOutside);
+      CheckShapeGroupDepth(level + 1);
+      CollectItems(suites, pluginId, child, layerTime, paths, heldOutside, level + 1);
     }
   }
 }
@@ -166,5 +169,5 @@ bool ReadShapeStream2D(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_S
 
 void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& layerTime,
                        std::vector<OpPath>* paths) {
-  CollectItems(suites, pluginId, group, layerTime, paths, 0);
+  CollectItems(suites, pluginId, group, layerTime, paths, 0, 0);
 }

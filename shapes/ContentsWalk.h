@@ -14,7 +14,8 @@
 #include "shapes/WorkBudget.h"
 
 // Appends the paths of group's visible items in host order. group is not disposed here.
-// Throws std::length_error when the walk would hold more than kShapeVertexBudget vertices.
+// Throws std::length_error when the walk would hold more than kShapeVertexBudget vertices or
+// enter groups nested deeper than kShapeGroupDepthLimit.
 void CollectShapeGroup(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_StreamRefH group, const A_Time& layerTime,
                        std::vector<OpPath>* paths);
 

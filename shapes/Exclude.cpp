@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "shapes/Operators.h"
+#include "shapes/Exclude.h"
+#include "shapes/Merge.h"
 #include "shapes/WorkBudget.h"
 #include "shapes/merge/MergeConstants.h"
 #include "shapes/merge/MergeRings.h"

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "shapes/Operators.h"
+#include "shapes/Merge.h"
 #include "shapes/WorkBudget.h"
 #include "shapes/merge/MergeArcs.h"
 #include "shapes/merge/MergeChains.h"

@@ -1,4 +1,4 @@
-#include "shapes/OffsetPaths.h"
+#include "shapes/Offset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "sdk/Saturate.h"
+#include "shapes/Exclude.h"
+#include "shapes/Merge.h"
 #include "shapes/OffsetPolyline.h"
-#include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
 #include "shapes/RingSelfCrossings.h"
 #include "shapes/WorkBudget.h"

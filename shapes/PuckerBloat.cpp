@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "shapes/Operators.h"
+#include "shapes/Exclude.h"
 #include "shapes/PathSampling.h"
+#include "shapes/PuckerBloat.h"
 #include "shapes/VertexGeometry.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "sdk/Saturate.h"
-#include "shapes/Operators.h"
+#include "shapes/Repeater.h"
 #include "shapes/WorkBudget.h"
 
 namespace {

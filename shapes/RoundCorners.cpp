@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "shapes/Operators.h"
+#include "shapes/Exclude.h"
 #include "shapes/PathSampling.h"
+#include "shapes/RoundCorners.h"
 #include "shapes/VertexGeometry.h"
 #include "shapes/WorkBudget.h"
 

@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shapes/Operators.h"
+#include "shapes/Exclude.h"
 #include "shapes/PathSampling.h"
+#include "shapes/Trim.h"
 #include "shapes/WorkBudget.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the other way beyond it. Paths are densified first; a merged compound turns as one shape.
 #include <cmath>
 
-#include "shapes/Operators.h"
+#include "shapes/Twist.h"
 #include "shapes/PathSampling.h"
 #include "shapes/WorkBudget.h"
 

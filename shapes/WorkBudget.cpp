@@ -13,3 +13,7 @@ void CheckShapeVertexBudget(const std::vector<OpPath>& paths, size_t more, size_
       CountVertices(paths) > kShapeVertexBudget - more - heldOutside)
     throw std::length_error("shape evaluation exceeds its vertex budget");
 }
+
+void CheckShapeGroupDepth(int level) {
+  if (level > kShapeGroupDepthLimit) throw std::length_error("shape groups nest deeper than the walk allows");
+}

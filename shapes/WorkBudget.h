@@ -13,6 +13,16 @@
 // std::length_error, which leaves the walk like a failed allocation: no paths that frame.
 inline constexpr size_t kShapeVertexBudget = 1000000;
 
+// The deepest nesting of groups the walk enters (groups of items and every other group it
+// walks into, a path item's group included). The walk recurses once per level, so its stack
+// use stays near 100 KB however deep a scene nests; entering a deeper group throws
+// std::length_error, which leaves the walk like the vertex budget: no paths that frame.
+inline constexpr int kShapeGroupDepthLimit = 256;
+
+// Throws std::length_error when a group at nesting level `level` (1 for a child of the
+// Contents) lies deeper than kShapeGroupDepthLimit.
+void CheckShapeGroupDepth(int level);
+
 size_t CountVertices(const std::vector<OpPath>& paths);
 
 // Throws std::length_error when adding `more` vertices to paths would exceed the budget.

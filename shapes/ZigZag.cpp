@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sdk/Saturate.h"
-#include "shapes/Operators.h"
+#include "shapes/Exclude.h"
 #include "shapes/PathSampling.h"
 #include "shapes/VertexGeometry.h"
 #include "shapes/WorkBudget.h"

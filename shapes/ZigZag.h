@@ -1,7 +1,12 @@
-// Curve measures of the Zig Zag operator (shapes/ZigZag.cpp), declared for its tests.
+// Zig Zag: the operator, and the curve measures it places its ridges by (declared for tests).
 #pragma once
 
+#include <vector>
+
 #include "paths/PathRecords.h"
+#include "shapes/OpPath.h"
+
+void ApplyZigZagOp(std::vector<OpPath>* paths, double size, double ridges, bool smooth);
 
 // The unit direction of the cubic at t, from the chord between t − 0.01 and t + 0.01 (kept
 // within 0..1); (1, 0) where that chord is shorter than 1e-4.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -168,6 +169,14 @@ int PrintInfo(const Options& options) {
   return 0;
 }
 
+// "6 crossings marked", with the shutter samples they were found at when there are several.
+std::string CrossingsText(const sim::SceneFrame& frame) {
+  if (frame.crossings < 0) return "";
+  std::string text = "; " + std::to_string(frame.crossings) + (frame.crossings == 1 ? " crossing" : " crossings") + " marked";
+  if (frame.samples > 1) text += " over " + std::to_string(frame.samples) + " shutter samples";
+  return text;
+}
+
 int RenderScene(const Options& options) {
   sim::SceneFrame frame;
   sim::Scene scene;
@@ -183,9 +192,22 @@ int RenderScene(const Options& options) {
     std::fprintf(stderr, "vantrel-render: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: %dx%d, %d-bit frame, written as %d-bit PNG\n", out.c_str(), frame.image.width,
-              frame.image.height, scene.render.depth, bits);
+  std::printf("%s: %dx%d, %d-bit frame, written as %d-bit PNG%s\n", out.c_str(), frame.image.width,
+              frame.image.height, scene.render.depth, bits, CrossingsText(frame).c_str());
   return 0;
+}
+
+int Run(const Options& options) {
+  switch (options.mode) {
+    case Mode::Help:
+      PrintUsage(stdout);
+      return 0;
+    case Mode::Info:
+      return PrintInfo(options);
+    case Mode::Render:
+      return RenderScene(options);
+  }
+  return 2;
 }
 
 }  // namespace
@@ -198,14 +220,15 @@ int main(int argc, char** argv) {
     PrintUsage(stderr);
     return 2;
   }
-  switch (options.mode) {
-    case Mode::Help:
-      PrintUsage(stdout);
-      return 0;
-    case Mode::Info:
-      return PrintInfo(options);
-    case Mode::Render:
-      return RenderScene(options);
+  // Whatever goes wrong ends the run with one line and exit status 1, never an abort.
+  try {
+    return Run(options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "vantrel-render: out of memory\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vantrel-render: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "vantrel-render: unexpected error\n");
   }
-  return 2;
+  return 1;
 }

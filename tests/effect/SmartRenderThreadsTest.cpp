@@ -7,6 +7,7 @@
 #include "MaskBuilders.h"
 #include "effect/Vantrel.h"
 #include "host/FrameRender.h"
+#include "host/Image.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ TEST(SmartRenderThreadsTest, ConcurrentFramesMatchASingleFrame) {
   renderOne(&reference, &referenceErr);
   ASSERT_EQ(referenceErr, PF_Err_NONE);
   // The masks cross at (24, 12): a red dot over the input copy.
-  EXPECT_DOUBLE_EQ(reference.argb[(12 * 48 + 24) * 4 + 1], 1.0);
-  EXPECT_DOUBLE_EQ(reference.argb[(40 * 48 + 40) * 4 + 3], 0.5);
+  EXPECT_DOUBLE_EQ(sim::ImageChannel(reference, 24, 12, 1), 1.0);
+  EXPECT_DOUBLE_EQ(sim::ImageChannel(reference, 40, 40, 3), 0.5);
 
   constexpr int kThreads = 6;
   std::vector<sim::Image> results(kThreads);
@@ -48,7 +49,7 @@ TEST(SmartRenderThreadsTest, ConcurrentFramesMatchASingleFrame) {
   for (std::thread& t : threads) t.join();
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(errs[t], PF_Err_NONE);
-    EXPECT_EQ(results[t].argb, reference.argb) << "thread " << t;
+    EXPECT_EQ(results[t].pixels, reference.pixels) << "thread " << t;
   }
   EXPECT_TRUE(host.ledger().Problems().empty());
   EXPECT_TRUE(host.OpenSuites().empty());

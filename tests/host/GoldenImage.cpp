@@ -22,21 +22,21 @@ Comparison CompareWithGolden(const sim::Image& actual, const std::string& golden
     sim::WritePng(goldenPath + ".actual.png", actual, 16, &error);
     return result;
   }
-  sim::Image diff = actual;
+  sim::Image diff = sim::MakeImage(PF_PixelFormat_ARGB32, actual.width, actual.height);
   size_t over = 0;
   double worst = 0.0;
   const size_t pixels = static_cast<size_t>(actual.width) * actual.height;
-  for (size_t i = 0; i < pixels; ++i) {
-    double d = 0.0;
-    for (int c = 0; c < 4; ++c) d = std::max(d, std::fabs(actual.argb[4 * i + c] - expected.argb[4 * i + c]));
-    worst = std::max(worst, d);
-    over += d > 0.008;
-    // Difference image: opaque, brighter where the frames differ more.
-    const double v = std::min(1.0, d * 10.0);
-    diff.argb[4 * i] = 1.0;
-    diff.argb[4 * i + 1] = v;
-    diff.argb[4 * i + 2] = v;
-    diff.argb[4 * i + 3] = v;
+  for (int y = 0; y < actual.height; ++y) {
+    for (int x = 0; x < actual.width; ++x) {
+      double d = 0.0;
+      for (int c = 0; c < 4; ++c)
+        d = std::max(d, std::fabs(sim::ImageChannel(actual, x, y, c) - sim::ImageChannel(expected, x, y, c)));
+      worst = std::max(worst, d);
+      over += d > 0.008;
+      // Difference image: opaque, brighter where the frames differ more.
+      const double v = std::min(1.0, d * 10.0);
+      sim::SetImagePixel(&diff, x, y, 1.0, v, v, v);
+    }
   }
   result.match = over <= pixels / 500 && worst <= 0.08;
   if (!result.match) {

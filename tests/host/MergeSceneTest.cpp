@@ -57,7 +57,7 @@ sim::SceneFrame Render(const std::string& text) {
 
 double AlphaAt(const sim::SceneFrame& frame, Point p) {
   const int x = p.x - frame.outputRect.left, y = p.y - frame.outputRect.top;
-  return frame.image.argb[4 * (static_cast<size_t>(y) * frame.image.width + x)];
+  return sim::ImageChannel(frame.image, x, y, 0);
 }
 
 TEST(MergeScene, MarksTheCrossingsOfTheMergedOutline) {

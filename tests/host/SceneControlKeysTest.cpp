@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "Image.h"
 #include "Scene.h"
 #include "SceneRender.h"
 
@@ -71,6 +72,10 @@ TEST(SceneControlKeys, MalformedKeysAreRefused) {
       R"("dotSize": {"keys": [[0]]})",
       R"("dotSize": {"keys": [[0, "big"]]})",
       R"("dotSize": {"keys": 5})",
+      // Each key's value meets the control's own checks.
+      R"("randomSeed": {"keys": [[0, 1], [1, 20000]]})",
+      R"("randomSeed": {"keys": [[0, 1], [1, 2.5]]})",
+      R"("rotation": {"keys": [[0, 40000]]})",
   };
   for (const char* params : bad) {
     const std::string text =
@@ -100,10 +105,7 @@ TEST(SceneControlKeys, RenderedFrameUsesTheValueAtItsTime) {
   ASSERT_GE(image.width, 32);
   // The output may reach past the layer by the "Grow Bounds" margin.
   const int ox = -frame.outputRect.left, oy = -frame.outputRect.top;
-  auto alpha = [&](int x, int y) {
-    const size_t pixel = static_cast<size_t>(y + oy) * static_cast<size_t>(image.width) + static_cast<size_t>(x + ox);
-    return image.argb[pixel * 4];
-  };
+  auto alpha = [&](int x, int y) { return sim::ImageChannel(image, x + ox, y + oy, 0); };
   EXPECT_EQ(alpha(16, 7), 1.0);
   EXPECT_GT(alpha(17, 7), 0.0);
   EXPECT_LT(alpha(17, 7), 1.0);

@@ -51,8 +51,8 @@ TEST(SceneFile, BuildsTheProjectModel) {
   const sim::Image* plate = sim::LayerImage(host.project(), *scene.effectLayer);
   ASSERT_NE(plate, nullptr);
   EXPECT_EQ(plate->width, 100);
-  EXPECT_DOUBLE_EQ(plate->argb[0], 1.0);  // alpha defaults to opaque
-  EXPECT_DOUBLE_EQ(plate->argb[3], 1.0);  // blue
+  EXPECT_DOUBLE_EQ(sim::ImageChannel(*plate, 99, 49, 0), 1.0);  // alpha defaults to opaque
+  EXPECT_DOUBLE_EQ(sim::ImageChannel(*plate, 99, 49, 3), 1.0);  // blue
 
   const sim::Outline mask = scene.effectLayer->masks.at(0)->outline.At(0);
   EXPECT_TRUE(mask.open);
@@ -127,6 +127,84 @@ TEST(SceneFile, RejectsMalformedScenes) {
     EXPECT_FALSE(sim::LoadSceneText(text, ".", host, &scene, &error)) << text;
     EXPECT_FALSE(error.empty());
   }
+}
+
+// A scene of one composition whose first layer is `layer`, the effect on it.
+std::string OneLayerScene(const std::string& layer) {
+  return R"({"comps": [{"name": "Main", "width": 40, "height": 30, "layers": [)" + layer +
+         R"(]}], "effect": {"layer": "L"}})";
+}
+
+TEST(SceneFile, ErrorsNameTheirPlaceInTheFile) {
+  struct Case {
+    const char* layer;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"name": "L", "kind": "shape", "contents": [{"type": "operator", "matchName": "M",
+          "props": {"ADBE Vector Trim End": "x"}}]})",
+       "comps[0].layers[0].contents[0].props[\"ADBE Vector Trim End\"]: expected a number, got a string"},
+      {R"({"name": "L", "kind": "shape", "contents": [{"type": "ellipse", "sise": [4, 4]}]})",
+       "comps[0].layers[0].contents[0]: unknown key \"sise\" (allowed: type, visible, direction, size, position)"},
+      {R"({"name": "L", "transform": {"rotation": {"keys": []}}})",
+       "comps[0].layers[0].transform.rotation.keys: expected a list of at least 1 element, got 0"},
+      {R"({"name": "L", "transform": {"position": {"keys": [[0, [1, 2]], [1, [3, "4"]]]}}})",
+       "comps[0].layers[0].transform.position.keys[1][1][1]: expected a number, got a string"},
+      {R"({"name": "L", "kind": "shape", "contents": [{"type": "group", "items": [{"type": "group",
+          "items": [{"type": "hexagon"}]}]}]})",
+       "comps[0].layers[0].contents[0].items[0].items[0].type: unknown item type \"hexagon\" "
+       "(known: group, path, operator, ellipse, rect, star)"},
+      {R"({"name": "L", "masks": [{"vertices": [[0, 0], [1, 2, 3]]}]})",
+       "comps[0].layers[0].masks[0].vertices[1]: expected a vertex [x, y] or [x, y, inX, inY, outX, outY]"},
+      {R"({"name": "L", "parent": "Q"})", "comps[0].layers[0].parent: unknown parent \"Q\""},
+      {R"({"name": "L", "id": 2}, {"name": "M", "id": 2})", "comps[0].layers[1].id: layer ID 2 is taken"},
+      {R"({"name": "L", "kind": "text", "source": "Main"})",
+       "comps[0].layers[0]: unknown key \"source\" (allowed: name, kind, id, width, height, startOffset, transform, "
+       "parent, motionBlur, collapse, adjustment, masks, color, image)"},
+  };
+  for (const Case& c : cases) {
+    sim::SimHost host;
+    sim::Scene scene;
+    std::string error;
+    EXPECT_FALSE(sim::LoadSceneText(OneLayerScene(c.layer), ".", host, &scene, &error)) << c.layer;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(SceneFile, ALayerMayNameTheIdItWouldGetAnyway) {
+  sim::SimHost host;
+  sim::Scene scene;
+  std::string error;
+  ASSERT_TRUE(sim::LoadSceneText(OneLayerScene(R"({"name": "L", "id": 1}, {"name": "M"})"), ".", host, &scene, &error))
+      << error;
+  EXPECT_EQ(scene.effectComp->layers[0]->id, 1);
+  EXPECT_EQ(scene.effectComp->layers[1]->id, 2);
+}
+
+TEST(SceneFile, OperatorPropertiesTakeNumbersPairsKeysAndGroups) {
+  sim::SimHost host;
+  sim::Scene scene;
+  std::string error;
+  ASSERT_TRUE(sim::LoadSceneText(OneLayerScene(R"({"name": "L", "kind": "shape", "contents": [
+      {"type": "operator", "matchName": "M", "props": {
+         "One": {"keys": [[0, 1], [1, 3]]}, "Two": {"keys": [[0, [1, 2]], [1, [3, 6]]]},
+         "Group": {"Inner": [5, 7]}}}]})"),
+                                 ".", host, &scene, &error))
+      << error;
+  const sim::StreamNode& op = *scene.effectLayer->root->children[0]->children[0];
+  ASSERT_EQ(op.children.size(), 3u);
+  // Members come in the order the parser keeps them: by name.
+  const sim::StreamNode& group = *op.children[0];
+  const sim::StreamNode& one = *op.children[1];
+  const sim::StreamNode& two = *op.children[2];
+  EXPECT_EQ(group.groupingType, AEGP_StreamGroupingType_NAMED_GROUP);
+  ASSERT_EQ(group.children.size(), 1u);
+  EXPECT_EQ(group.children[0]->valueKind, sim::StreamNode::ValueKind::TwoD);
+  EXPECT_EQ(group.children[0]->twoD.At(0).y, 7.0);
+  EXPECT_EQ(one.valueKind, sim::StreamNode::ValueKind::OneD);
+  EXPECT_EQ(one.oneD.At(0.5), 2.0);
+  EXPECT_EQ(two.valueKind, sim::StreamNode::ValueKind::TwoD);
+  EXPECT_EQ(two.twoD.At(0.5).y, 4.0);
 }
 
 }  // namespace

@@ -2,16 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
+#include "host/Image.h"
 #include "host/World.h"
 
 namespace {
 
 TEST(WorldTest, ImageChannelsScaleByTheFormatsFullScale) {
-  sim::Image image;
-  image.width = 3;
-  image.height = 1;
-  image.argb = {1.0, 0.5, 0.0, 0.25,  1.5, -0.2, std::nan(""), 1.0,  0.0, 0.0, 0.0, 0.0};
+  sim::Image image = sim::MakeImage(PF_PixelFormat_ARGB128, 3, 1);
+  sim::SetImagePixel(&image, 0, 0, 1.0, 0.5, 0.0, 0.25);
+  sim::SetImagePixel(&image, 1, 0, 1.5, -0.2, std::nan(""), 1.0);
   struct Case {
     PF_PixelFormat format;
     double half, quarter, full;
@@ -31,8 +33,38 @@ TEST(WorldTest, ImageChannelsScaleByTheFormatsFullScale) {
       EXPECT_EQ(p[2], 0);                                                   // NaN stores 0
     }
     const sim::Image back = sim::ImageFromWorld(*world->def(), c.format);
-    EXPECT_NEAR(back.argb[1], 0.5, 1.0 / 255);
+    EXPECT_NEAR(sim::ImageChannel(back, 0, 0, 1), 0.5, 1.0 / 255);
+    EXPECT_EQ(back.format, c.format);
     EXPECT_EQ(back.width, 3);
+  }
+}
+
+// A picture reaches a world of its own format by copying rows and a world of another format
+// channel by channel; either way each channel is the picture's value at full scale 1.0 stored
+// by the world's rule, which this reference applies pixel by pixel.
+TEST(WorldTest, PicturesReachWorldsOfEveryFormatAsTheirChannelValues) {
+  const PF_PixelFormat formats[] = {PF_PixelFormat_ARGB32, PF_PixelFormat_ARGB64, PF_PixelFormat_ARGB128};
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(-0.1, 1.1);
+  for (const PF_PixelFormat from : formats) {
+    sim::Image image = sim::MakeImage(from, 37, 5);
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 37; ++x) sim::SetImagePixel(&image, x, y, unit(rng), unit(rng), unit(rng), unit(rng));
+    const sim::Image solid = sim::SolidImage(37, 5, 0.75, 0.2, 0.4, 1.2);
+    const sim::Image* pictures[] = {&image, &solid};
+    for (const sim::Image* picture : pictures) {
+      for (const PF_PixelFormat to : formats) {
+        auto world = sim::WorldFromImage(*picture, to, sim::WorldLayout{12, true});
+        for (int y = 0; y < 5; ++y) {
+          for (int x = 0; x < 37; ++x) {
+            unsigned char want[16];
+            for (int c = 0; c < 4; ++c) sim::PutChannel(want, to, c, sim::ImageChannel(*picture, x, y, c));
+            ASSERT_EQ(std::memcmp(world->PixelAddress(x, y), want, BytesPerPixelOf(to)), 0)
+                << "from " << from << " to " << to << (picture->solid ? " (solid)" : "") << " at " << x << ", " << y;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <limits>
 
+#include <pthread.h>
+
 #include "ShapeWalkFixture.h"
 #include "shapes/OperatorTable.h"
 #include "sdk/HostGuards.h"
@@ -325,6 +327,87 @@ TEST_F(ShapeWalkTest, BudgetCountsPathsOfEnclosingGroupsWhileAGroupIsWalked) {
   const ShapeWalkResult r = Walk();
   EXPECT_TRUE(r.lengthError);
   ExpectInnermostFirst();
+}
+
+// --- Nesting depth ---------------------------------------------------------------------------
+
+namespace {
+
+// `levels` groups, each inside the one before, with a segment in the innermost. Groups of
+// items shift their paths by 1 in x, so a path that arrives shows how many groups mapped it.
+std::unique_ptr<sim::StreamNode> NestedGroups(int levels, bool groupsOfItems) {
+  std::unique_ptr<sim::StreamNode> inner = Segment(0, 0, 1, 0);
+  for (int i = 0; i < levels; ++i) {
+    if (groupsOfItems) {
+      GroupTransform t;
+      t.position = Vec2d{1, 0};
+      auto g = MakeGroup(t);
+      sim::GroupItems(g.get())->Add(std::move(inner));
+      inner = std::move(g);
+    } else {
+      auto g = sim::MakeNamedGroup("ADBE Vector Something New");
+      g->Add(std::move(inner));
+      inner = std::move(g);
+    }
+  }
+  return inner;
+}
+
+// Runs f on a thread whose stack holds stackBytes.
+void RunOnSmallStack(size_t stackBytes, const std::function<void()>& f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, stackBytes), 0);
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&f)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+}  // namespace
+
+TEST_F(ShapeWalkTest, GroupsNestUpToTheDepthLimit) {
+  // The segment's path item is a group too: within n groups it lies at level n + 1.
+  struct Case {
+    const char* name;
+    int groups;
+    bool groupsOfItems;
+    bool found;
+  };
+  const Case cases[] = {
+      {"groups of items, path item at the limit", kShapeGroupDepthLimit - 1, true, true},
+      {"groups of items, path item one level deeper", kShapeGroupDepthLimit, true, false},
+      {"unrecognised groups, path item at the limit", kShapeGroupDepthLimit - 1, false, true},
+      {"unrecognised groups, one level deeper", kShapeGroupDepthLimit, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    contents->children.clear();
+    contents->Add(Segment(0, 5, 1, 5));
+    contents->Add(NestedGroups(c.groups, c.groupsOfItems));
+    const ShapeWalkResult r = Walk();
+    EXPECT_EQ(r.lengthError, !c.found);
+    ExpectInnermostFirst();
+    if (!c.found) continue;
+    ASSERT_EQ(r.paths.size(), 2u);
+    EXPECT_EQ(r.paths[1].vertices[0].x, c.groupsOfItems ? c.groups : 0.0);
+  }
+}
+
+TEST_F(ShapeWalkTest, TenThousandNestedGroupsEndTheWalkOnASmallStack) {
+  for (const bool groupsOfItems : {true, false}) {
+    contents->children.clear();
+    contents->Add(NestedGroups(10000, groupsOfItems));
+    ShapeWalkResult r;
+    RunOnSmallStack(256 * 1024, [&] { r = Walk(); });
+    EXPECT_TRUE(r.lengthError) << groupsOfItems;
+    EXPECT_TRUE(r.paths.empty());
+    ExpectInnermostFirst();
+  }
 }
 
 // --- Operator table -------------------------------------------------------------------------

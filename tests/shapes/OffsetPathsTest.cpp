@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "OffsetGeometry.h"
-#include "shapes/OffsetPaths.h"
+#include "shapes/Offset.h"
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
 

@@ -221,6 +221,7 @@ TEST(OperatorSceneRender, BrokenValuesStillRender) {
   // The unscaled first copy of the square still crosses the line (at x = 30 and 50): marks
   // are drawn over the transparent frame.
   size_t marked = 0;
-  for (size_t i = 0; i < frame.image.argb.size(); i += 4) marked += frame.image.argb[i] > 0.5;
+  for (int y = 0; y < frame.image.height; ++y)
+    for (int x = 0; x < frame.image.width; ++x) marked += sim::ImageChannel(frame.image, x, y, 0) > 0.5;
   EXPECT_GT(marked, 0u);
 }

@@ -1,13 +1,16 @@
 // Offset Paths: every path of the list grows or shrinks into concentric offset copies. Closed
 // paths give closed rings (cut at their self-crossings into their sound loops where they fold),
-// open paths a closed outline around them. ApplyOffsetOp (Operators.h) adds the exclude
-// resolution before and the union of the results after.
+// open paths a closed outline around them. ApplyOffsetOp adds the exclude resolution
+// before and the union of the results after.
 #pragma once
 
 #include <vector>
 
 #include "HostInterface.h"
 #include "shapes/OpPath.h"
+
+void ApplyOffsetOp(std::vector<OpPath>* paths, double amount, int join, double miterLimit, double copies,
+                   double copyOffset);
 
 // The offset itself, without exclude resolution and final union. copies is rounded up to
 // 1..64; |amount| < 0.001 with one copy (or no copy offset) leaves the list untouched, and so
