@@ -236,10 +236,10 @@ void DrawDotRowsT(const FrameWindow& target, const PixelBox& box, int64_t m, dou
 // Boxes up to this wide get their columns' dx² worked out once per dot.
 constexpr int64_t kTabledColumns = 64;
 
+// Draws the dot at p over the pixels of box, which DotBox gave for the target (or for a
+// window it lies in, cut down to the target's rows).
 template <class Pixel>
-void DrawDotT(const FrameWindow& target, const Hit& p, double radius, const DotPassT<Pixel>& dot) {
-  PixelBox box;
-  if (!DotBox(p, radius, target.box, &box)) return;
+void DrawDotInBoxT(const FrameWindow& target, const Hit& p, const PixelBox& box, const DotPassT<Pixel>& dot) {
   // The centre is finite here: the box would be empty otherwise.
   const int64_t m = ColumnNear(std::floor(p.x), box.left, box.right - 1);
   auto dxSquare = [&](int64_t px) {
@@ -253,6 +253,12 @@ void DrawDotT(const FrameWindow& target, const Hit& p, double radius, const DotP
   double squares[kTabledColumns];
   for (int64_t px = box.left; px < box.right; ++px) squares[px - box.left] = dxSquare(px);
   DrawDotRowsT(target, box, m, p.y, dot, [&](int64_t px) { return squares[px - box.left]; });
+}
+
+template <class Pixel>
+void DrawDotT(const FrameWindow& target, const Hit& p, double radius, const DotPassT<Pixel>& dot) {
+  PixelBox box;
+  if (DotBox(p, radius, target.box, &box)) DrawDotInBoxT(target, p, box, dot);
 }
 
 // Dots spread over a large frame touch a new cache line, often a new page, in every row
@@ -293,10 +299,15 @@ void DrawDotsByBandsT(const FrameWindow& target, const Hit* hits, size_t count, 
   std::vector<uint32_t> starts(bands + 1, 0);
   // The rows of dots in each band: how many places of the band its dots touch.
   std::vector<int64_t> dotRows(bands, 0);
+  // Each dot's box in the whole target, worked out once; a band's rows cut it to the box DotBox
+  // gives in the band, as both clip the same real span to whole rows. A box left empty marks
+  // a dot that misses the target.
+  std::vector<PixelBox> boxes(count);
+  for (size_t i = 0; i < count; ++i) DotBox(hits[i], radius, target.box, &boxes[i]);
   auto forEachBand = [&](auto visit) {
-    PixelBox box;
     for (size_t i = 0; i < count; ++i) {
-      if (!DotBox(hits[i], radius, target.box, &box)) continue;
+      const PixelBox& box = boxes[i];
+      if (BoxIsEmpty(box)) continue;
       const size_t last = static_cast<size_t>((box.bottom - 1 - top) / bandRows);
       for (size_t b = static_cast<size_t>((box.top - top) / bandRows); b <= last; ++b) visit(b, i, box);
     }
@@ -320,7 +331,12 @@ void DrawDotsByBandsT(const FrameWindow& target, const Hit* hits, size_t count, 
     // in order costs several times less than one waited for.
     const int64_t lines = BoxHeight(band.box) * ((BoxWidth(band.box) * static_cast<int64_t>(sizeof(Pixel)) + 63) / 64);
     if (dotRows[b] * 8 >= lines) ReadAheadT<Pixel>(band);
-    for (uint32_t k = starts[b]; k < starts[b + 1]; ++k) DrawDotT(band, hits[order[k]], radius, dot);
+    for (uint32_t k = starts[b]; k < starts[b + 1]; ++k) {
+      PixelBox box = boxes[order[k]];
+      box.top = std::max(box.top, band.box.top);
+      box.bottom = std::min(box.bottom, band.box.bottom);
+      DrawDotInBoxT(band, hits[order[k]], box, dot);
+    }
   }
 }
 
