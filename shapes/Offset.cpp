@@ -13,21 +13,13 @@
 #include "shapes/OffsetPolyline.h"
 #include "shapes/PathSampling.h"
 #include "shapes/RingSelfCrossings.h"
+#include "shapes/VertexGeometry.h"
 #include "shapes/WorkBudget.h"
 
 namespace {
 
 bool S_ArgumentsFinite(double amount, double miterLimit, double copyOffset) {
   return std::isfinite(amount) && std::isfinite(miterLimit) && std::isfinite(copyOffset);
-}
-
-bool S_AllFinite(const OpPath& path) {
-  for (const PF_PathVertex& v : path.vertices) {
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.tan_in_x) || !std::isfinite(v.tan_in_y) ||
-        !std::isfinite(v.tan_out_x) || !std::isfinite(v.tan_out_y))
-      return false;
-  }
-  return true;
 }
 
 bool S_AllFlagged(const std::vector<OpPath>& paths, uint8_t OpPath::*flag) {
@@ -154,9 +146,7 @@ int OpPathWinding(const std::vector<PF_PathVertex>& vertices, double x, double y
   for (size_t i = 0; i < n; ++i) {
     const PF_PathVertex& a = vertices[i];
     const PF_PathVertex& b = vertices[(i + 1) % n];
-    const double c = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
-    if (a.y <= y && y < b.y && c > 0) ++wn;
-    if (b.y <= y && y < a.y && c < 0) --wn;
+    wn += EdgeWinding(a.x, a.y, b.x, b.y, x, y);
   }
   return wn;
 }
@@ -210,7 +200,7 @@ void OffsetPathsCore(std::vector<OpPath>* paths, double amount, int join, double
   std::vector<OpPath> out;
   for (OpPath& path : *paths) {
     // A broken coordinate is carried on as given: no geometry is made from it.
-    if (!S_AllFinite(path)) {
+    if (!OpPathAllFinite(path)) {
       CheckShapeVertexBudget(out, path.vertices.size());
       out.push_back(path);
       continue;

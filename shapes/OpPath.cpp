@@ -1,6 +1,7 @@
 #include "shapes/OpPath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 void TransformOpPath(OpPath* path, const Affine2& m) {
@@ -24,4 +25,13 @@ void ReverseOpPath(OpPath* path) {
     std::swap(p.tan_in_x, p.tan_out_x);
     std::swap(p.tan_in_y, p.tan_out_y);
   }
+}
+
+bool OpPathAllFinite(const OpPath& path) {
+  for (const PF_PathVertex& v : path.vertices) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.tan_in_x) || !std::isfinite(v.tan_in_y) ||
+        !std::isfinite(v.tan_out_x) || !std::isfinite(v.tan_out_y))
+      return false;
+  }
+  return true;
 }

@@ -24,3 +24,7 @@ void TransformOpPath(OpPath* path, const Affine2& m);
 // whole, and every vertex swaps its incoming and outgoing points. Fewer than 2 vertices:
 // nothing changes, not even reversed.
 void ReverseOpPath(OpPath* path);
+
+// Whether every position and control point is finite (an earlier operator may have
+// overflowed); operators that cannot work on such a path pass it by.
+bool OpPathAllFinite(const OpPath& path);

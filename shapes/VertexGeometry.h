@@ -1,5 +1,5 @@
-// Small vector helpers on the vertices of an OpPath, for the operators that reshape a path
-// vertex by vertex (Round Corners, Pucker & Bloat, Zig Zag).
+// Small vector helpers on the vertices of an OpPath and on points, shared by the shape
+// operators.
 #pragma once
 
 #include <cmath>
@@ -25,3 +25,13 @@ inline double Distance(const Vec2& a, const Vec2& b) { return std::hypot(b.x - a
 
 // a + t·(b − a).
 inline Vec2 Lerp(const Vec2& a, const Vec2& b, double t) { return Vec2{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; }
+
+// The nonzero-winding contribution of the edge (x1, y1) → (x2, y2) for the point (px, py):
+// +1 where an upward edge has the point on its left, −1 where a downward edge has it on its
+// right. The half-open y test counts a vertex on the ray once.
+inline int EdgeWinding(double x1, double y1, double x2, double y2, double px, double py) {
+  const double isLeft = (py - y1) * (x2 - x1) - (y2 - y1) * (px - x1);
+  if (y1 <= py && py < y2) return isLeft > 0.0 ? 1 : 0;
+  if (y2 <= py && py < y1) return isLeft < 0.0 ? -1 : 0;
+  return 0;
+}

@@ -2,17 +2,10 @@
 
 #include <algorithm>
 
+#include "shapes/VertexGeometry.h"
 #include "shapes/merge/MergeConstants.h"
 
 namespace {
-
-// The winding contribution of the edge (x1, y1) → (x2, y2) for the point (px, py).
-int EdgeWinding(double x1, double y1, double x2, double y2, double px, double py) {
-  const double isLeft = (py - y1) * (x2 - x1) - (y2 - y1) * (px - x1);
-  if (y1 <= py && py < y2) return isLeft > 0.0 ? 1 : 0;
-  if (y2 <= py && py < y1) return isLeft < 0.0 ? -1 : 0;
-  return 0;
-}
 
 // No edge inside the box adds to the winding number of (px, py) when py lies outside the
 // box's y span (the edge tests above need min y <= py < max y), or when the whole box lies

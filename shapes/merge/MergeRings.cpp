@@ -10,15 +10,6 @@
 
 namespace {
 
-bool AllFinite(const std::vector<PF_PathVertex>& vertices) {
-  for (const PF_PathVertex& v : vertices) {
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.tan_in_x) || !std::isfinite(v.tan_in_y) ||
-        !std::isfinite(v.tan_out_x) || !std::isfinite(v.tan_out_y))
-      return false;
-  }
-  return true;
-}
-
 bool SamePoint(const Vec2& a, const Vec2& b) {
   return std::fabs(a.x - b.x) < kMergeSamePoint && std::fabs(a.y - b.y) < kMergeSamePoint;
 }
@@ -36,11 +27,9 @@ MergeBox Enclose(const std::vector<MergeBox>& boxes) {
 
 }  // namespace
 
-bool OpPathAllFinite(const OpPath& path) { return AllFinite(path.vertices); }
-
 bool MergeRingOf(const OpPath& path, std::vector<Vec2>* ring) {
   ring->clear();
-  if (!AllFinite(path.vertices)) return false;
+  if (!OpPathAllFinite(path)) return false;
   OpPath dense = path;
   DensifyOpPath(&dense, kMergeSampleStep);
   for (const PF_PathVertex& v : dense.vertices) {
@@ -50,7 +39,7 @@ bool MergeRingOf(const OpPath& path, std::vector<Vec2>* ring) {
   }
   while (ring->size() >= 2 && SamePoint(ring->back(), ring->front())) ring->pop_back();
   // Finite vertices of enormous size can still overflow in the curve samples.
-  const bool finite = AllFinite(dense.vertices);
+  const bool finite = OpPathAllFinite(dense);
   if (ring->size() < 3 || !finite) {
     ring->clear();
     return false;

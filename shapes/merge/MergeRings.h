@@ -20,9 +20,6 @@ struct MergeRingSet {
   std::vector<MergeBox> bounds;              // the box of all of a ring's buckets
 };
 
-// Whether every position and control point of the path is finite.
-bool OpPathAllFinite(const OpPath& path);
-
 // The ring of one path: its 2 px dense positions without repeats and without a closing copy
 // of the first point. Returns false (ring cleared) for a path of fewer than 3 distinct points
 // and for a path with a coordinate or control point that is not finite, which has no area to
