@@ -18,22 +18,6 @@ namespace {
 // A span is straight when no sample lies this far (px) from the chord of its anchors.
 constexpr double kStraightSpanDeviation = 0.75;
 
-struct Box {
-  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-};
-
-// Positions only; coordinates that are not numbers never widen the box.
-void AddToBox(const OpPath& path, Box* box) {
-  for (const PF_PathVertex& v : path.vertices) {
-    if (v.x < box->minX) box->minX = v.x;
-    if (v.x > box->maxX) box->maxX = v.x;
-    if (v.y < box->minY) box->minY = v.y;
-    if (v.y > box->maxY) box->maxY = v.y;
-  }
-}
-
-Vec2 CentreOf(const Box& box) { return Vec2{(box.minX + box.maxX) / 2.0, (box.minY + box.maxY) / 2.0}; }
-
 // P + (C − P)·x: toward the centre.
 Vec2 MovePosition(const Vec2& p, const Vec2& c, double x) { return Vec2{p.x + (c.x - p.x) * x, p.y + (c.y - p.y) * x}; }
 
@@ -106,11 +90,11 @@ void ApplyPuckerBloatOp(std::vector<OpPath>* paths, double amount) {
   const double x = amount / 100.0;
   if (std::fabs(x) < 0.001) return;
 
-  Box shared;
+  PositionBox shared;
   bool haveShared = false;
   for (const OpPath& p : *paths) {
     if (p.compoundMember != 1 || p.vertices.empty()) continue;
-    AddToBox(p, &shared);
+    AddPositionsToBox(p, &shared);
     haveShared = true;
   }
 
@@ -119,11 +103,11 @@ void ApplyPuckerBloatOp(std::vector<OpPath>* paths, double amount) {
     if (path.vertices.empty()) continue;
     Vec2 c;
     if (haveShared && path.compoundMember == 1) {
-      c = CentreOf(shared);
+      c = PositionBoxCentre(shared);
     } else {
-      Box own;
-      AddToBox(path, &own);
-      c = CentreOf(own);
+      PositionBox own;
+      AddPositionsToBox(path, &own);
+      c = PositionBoxCentre(own);
     }
     ClassifyPathSamples(path, &s.kinds);
     if (std::find(s.kinds.begin(), s.kinds.end(), SampleKind::Sample) == s.kinds.end()) {

@@ -5,22 +5,10 @@
 
 #include "shapes/Twist.h"
 #include "shapes/PathSampling.h"
+#include "shapes/VertexGeometry.h"
 #include "shapes/WorkBudget.h"
 
 namespace {
-
-struct Box {
-  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-};
-
-void FoldIntoBox(const OpPath& path, Box* box) {
-  for (const PF_PathVertex& v : path.vertices) {
-    if (v.x < box->minX) box->minX = v.x;
-    if (v.y < box->minY) box->minY = v.y;
-    if (v.x > box->maxX) box->maxX = v.x;
-    if (v.y > box->maxY) box->maxY = v.y;
-  }
-}
 
 // Densifies in place and keeps the list's running vertex count within the work budget.
 void Densify(OpPath* path, size_t* held) {
@@ -31,9 +19,10 @@ void Densify(OpPath* path, size_t* held) {
   *held += path->vertices.size();
 }
 
-void TwistAbout(OpPath* path, const Box& box, double A, double centerX, double centerY) {
-  const double cx = (box.minX + box.maxX) / 2.0 + centerX;
-  const double cy = (box.minY + box.maxY) / 2.0 + centerY;
+void TwistAbout(OpPath* path, const PositionBox& box, double A, double centerX, double centerY) {
+  const Vec2 middle = PositionBoxCentre(box);
+  const double cx = middle.x + centerX;
+  const double cy = middle.y + centerY;
   const double R = std::hypot(box.minX - cx, box.minY - cy);
   if (R < 0.001) return;
   for (PF_PathVertex& v : path->vertices) {
@@ -55,20 +44,20 @@ void ApplyTwistOp(std::vector<OpPath>* paths, double angle, double centerX, doub
 
   // The members of a merged compound share one box, so they turn about one centre.
   // A member without vertices is passed over either way, so no member needs a box of its own.
-  Box shared;
+  PositionBox shared;
   for (OpPath& p : *paths) {
     if (p.compoundMember != 1) continue;
     Densify(&p, &held);
-    FoldIntoBox(p, &shared);
+    AddPositionsToBox(p, &shared);
   }
 
   for (OpPath& p : *paths) {
-    Box box;
+    PositionBox box;
     if (p.compoundMember == 1) {
       box = shared;
     } else {
       Densify(&p, &held);
-      FoldIntoBox(p, &box);
+      AddPositionsToBox(p, &box);
     }
     if (p.vertices.empty()) continue;
     TwistAbout(&p, box, A, centerX, centerY);

@@ -6,6 +6,7 @@
 
 #include "HostInterface.h"
 #include "paths/PathRecords.h"
+#include "shapes/OpPath.h"
 
 inline Vec2 PositionOf(const PF_PathVertex& v) { return Vec2{v.x, v.y}; }
 inline Vec2 InPointOf(const PF_PathVertex& v) { return Vec2{v.tan_in_x, v.tan_in_y}; }
@@ -34,4 +35,24 @@ inline int EdgeWinding(double x1, double y1, double x2, double y2, double px, do
   if (y1 <= py && py < y2) return isLeft > 0.0 ? 1 : 0;
   if (y2 <= py && py < y1) return isLeft < 0.0 ? -1 : 0;
   return 0;
+}
+
+// The box of the positions of one or more paths (control points left out), empty until a
+// position is added.
+struct PositionBox {
+  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+};
+
+// Coordinates that are not numbers never widen the box.
+inline void AddPositionsToBox(const OpPath& path, PositionBox* box) {
+  for (const PF_PathVertex& v : path.vertices) {
+    if (v.x < box->minX) box->minX = v.x;
+    if (v.x > box->maxX) box->maxX = v.x;
+    if (v.y < box->minY) box->minY = v.y;
+    if (v.y > box->maxY) box->maxY = v.y;
+  }
+}
+
+inline Vec2 PositionBoxCentre(const PositionBox& box) {
+  return Vec2{(box.minX + box.maxX) / 2.0, (box.minY + box.maxY) / 2.0};
 }
