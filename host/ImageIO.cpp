@@ -191,7 +191,7 @@ void FillRow(const void* context, png_uint_32 y, png_bytep row) {
     for (int c = 0; c < 4; ++c) {
       // ARGB in memory, RGBA in the file.
       const double v = LoadChannel(p, image.format, (c + 1) % 4);
-      const unsigned q = v > 0.0 ? static_cast<unsigned>(std::min(maxValue, std::floor(v * maxValue + 0.5))) : 0u;
+      const unsigned q = StoreChannel(v * maxValue, maxValue);
       const size_t k = static_cast<size_t>(4 * x + c);
       if (s->deep) {
         row[2 * k] = static_cast<png_byte>(q >> 8);

@@ -84,7 +84,7 @@ PF_Err CheckoutPath(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time
     std::lock_guard<std::recursive_mutex> lock(SimHost::Current().modelMutex());
     if (unique_id <= 0 || static_cast<size_t>(unique_id) > layer->masks.size()) return PF_Err_BAD_CALLBACK_PARAM;
     // The effect's time is the effect layer's layer time, the time masks are keyed in.
-    const Outline outline = layer->masks[unique_id - 1]->outline.At(static_cast<double>(what_time) / time_scale);
+    const Outline outline = layer->masks[unique_id - 1]->outline.At(SecondsOf(what_time, time_scale));
     checkout->id = unique_id;
     checkout->open = outline.open;
     for (const AEGP_MaskVertex& v : outline.vertices) {

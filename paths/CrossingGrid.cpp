@@ -161,8 +161,9 @@ void MarkActiveSegments(Search* s) {
 
 void AddEdges(Search* s, uint32_t segIndex, uint32_t* numbered) {
   SegmentInfo& info = s->segments[segIndex];
-  const std::vector<Vec2>& pts = SegmentOf(*s, info.path, info.seg).points;
-  const size_t count = pts.empty() ? 0 : pts.size() - 1;
+  const FlatSegment& segment = SegmentOf(*s, info.path, info.seg);
+  const std::vector<Vec2>& pts = segment.points;
+  const size_t count = EdgeCount(segment);
   info.firstEdge = static_cast<uint32_t>(s->edges.size());
   info.edgeCount = static_cast<uint32_t>(count);
   info.firstWide = static_cast<uint32_t>(s->wideEdges.size());
