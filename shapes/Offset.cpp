@@ -14,6 +14,7 @@
 #include "shapes/PathSampling.h"
 #include "shapes/RingSelfCrossings.h"
 #include "shapes/VertexGeometry.h"
+#include "shapes/merge/MergeConstants.h"
 #include "shapes/WorkBudget.h"
 
 namespace {
@@ -194,7 +195,7 @@ void OffsetPathsCore(std::vector<OpPath>* paths, double amount, int join, double
   if (!S_ArgumentsFinite(amount, miterLimit, copyOffset)) return;
   const int count = OffsetCopyCount(copies);
   if (std::fabs(amount) < 0.001 && (count == 1 || std::fabs(copyOffset) < 0.001)) return;
-  if (paths->size() >= 2 && S_AllFlagged(*paths, &OpPath::compoundMember)) ApplyMergeOp(paths, 2, false);
+  if (paths->size() >= 2 && S_AllFlagged(*paths, &OpPath::compoundMember)) ApplyMergeOp(paths, kMergeUnion, false);
   const double limit = std::max(1.0, miterLimit);
 
   std::vector<OpPath> out;
@@ -236,5 +237,5 @@ void ApplyOffsetOp(std::vector<OpPath>* paths, double amount, int join, double m
   if (!S_ArgumentsFinite(amount, miterLimit, copyOffset)) return;
   OffsetPathsCore(paths, amount, join, miterLimit, copies, copyOffset);
   // One grown copy of each piece: unite them again into one shape.
-  if (amount > 0.001 && OffsetCopyCount(copies) == 1 && paths->size() >= 2) ApplyMergeOp(paths, 2, false);
+  if (amount > 0.001 && OffsetCopyCount(copies) == 1 && paths->size() >= 2) ApplyMergeOp(paths, kMergeUnion, false);
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-PF_PathVertex S_Sharp(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
 
 // One kept segment: its unit normal and the index of its end vertex.
 struct KeptSegment {
@@ -47,7 +46,7 @@ void EmitOffsetPoint(std::vector<PF_PathVertex>* out, TrimSkip* skip, double px,
     if (!(v >= -1e-9)) return;  // behind the corner, or not a number
     skip->active = 0;
   }
-  out->push_back(S_Sharp(px, py));
+  out->push_back(SharpVertex(px, py));
 }
 
 void OffsetPolyline(const OpPath& path, double distance, int join, double miterLimit,
@@ -105,10 +104,10 @@ void OffsetPolyline(const OpPath& path, double distance, int join, double miterL
       // Drop the points of the incoming side that ran past J (t1 is that side's direction).
       const double t1x = -n1.y, t1y = n1.x;
       while (out->size() > 1 && (out->back().x - jx) * t1x + (out->back().y - jy) * t1y > 1e-9) out->pop_back();
-      out->push_back(S_Sharp(jx, jy));
+      out->push_back(SharpVertex(jx, jy));
       skip = TrimSkip{1, jx, jy, -n2.y, n2.x};
     } else {
-      out->push_back(S_Sharp(jx, jy));
+      out->push_back(SharpVertex(jx, jy));
     }
   }
   if (path.closed) {
@@ -122,7 +121,7 @@ void OffsetPolyline(const OpPath& path, double distance, int join, double miterL
     }
   } else {
     const PF_PathVertex& b = v[kept[m - 1].end];
-    out->push_back(S_Sharp(b.x + distance * kept[m - 1].normal.x, b.y + distance * kept[m - 1].normal.y));
+    out->push_back(SharpVertex(b.x + distance * kept[m - 1].normal.x, b.y + distance * kept[m - 1].normal.y));
   }
 }
 
@@ -141,6 +140,6 @@ void AppendCapArc(double centerX, double centerY, double fromX, double fromY, do
   S_AppendChecked(out, static_cast<size_t>(m));
   for (int64_t i = 1; i < m; ++i) {
     const double theta = (static_cast<double>(i) / static_cast<double>(m)) * sweep + a0;
-    out->push_back(S_Sharp(centerX + r * std::cos(theta), centerY + r * std::sin(theta)));
+    out->push_back(SharpVertex(centerX + r * std::cos(theta), centerY + r * std::sin(theta)));
   }
 }

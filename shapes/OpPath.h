@@ -17,6 +17,9 @@ struct OpPath {
   uint8_t reversed = 0;        // toggled by every ReverseOpPath
 };
 
+// A vertex with both control points on its position.
+inline PF_PathVertex SharpVertex(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
+
 // Maps the position and both control points of every vertex by m; scale is the caller's to update.
 void TransformOpPath(OpPath* path, const Affine2& m);
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-PF_PathVertex Sharp(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
 
 double Distance(double ax, double ay, double bx, double by) { return std::hypot(bx - ax, by - ay); }
 
@@ -31,14 +30,14 @@ void EmitSegment(const PF_PathVertex& a, const PF_PathVertex& b, int64_t k, std:
   if (IsStraight(a, b)) {
     for (int64_t j = 0; j < k; ++j) {
       const double u = static_cast<double>(j) / static_cast<double>(k);
-      out->push_back(Sharp(a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)));
+      out->push_back(SharpVertex(a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)));
     }
     return;
   }
   const Vec2 p0{a.x, a.y}, p1{a.tan_out_x, a.tan_out_y}, p2{b.tan_in_x, b.tan_in_y}, p3{b.x, b.y};
   for (int64_t j = 0; j < k; ++j) {
     const Vec2 p = CubicBezierPoint(p0, p1, p2, p3, static_cast<double>(j) / static_cast<double>(k));
-    out->push_back(Sharp(p.x, p.y));
+    out->push_back(SharpVertex(p.x, p.y));
   }
 }
 
@@ -60,7 +59,7 @@ void DensifyOpPath(OpPath* path, double step) {
     const PF_PathVertex& b = v[(i + 1) % n];
     EmitSegment(a, b, SegmentSamples(a, b, step), &out);
   }
-  if (!path->closed) out.push_back(Sharp(v[n - 1].x, v[n - 1].y));
+  if (!path->closed) out.push_back(SharpVertex(v[n - 1].x, v[n - 1].y));
   path->vertices = std::move(out);
 }
 
@@ -80,7 +79,7 @@ double CumulativeArcLengths(const OpPath& path, std::vector<double>* table) {
 PF_PathVertex PointAtArcLength(const OpPath& path, const std::vector<double>& table, double s) {
   const std::vector<PF_PathVertex>& v = path.vertices;
   const size_t n = v.size();
-  if (n == 0 || table.empty()) return Sharp(0.0, 0.0);
+  if (n == 0 || table.empty()) return SharpVertex(0.0, 0.0);
   if (s <= 0.0) return v[0];
   if (s >= table.back()) return path.closed ? v[0] : v[n - 1];
   size_t lo = 0, hi = table.size() - 1;
@@ -95,7 +94,7 @@ PF_PathVertex PointAtArcLength(const OpPath& path, const std::vector<double>& ta
   const double t = seg > 1e-4 ? (s - table[lo]) / seg : 0.0;
   const PF_PathVertex& a = v[lo];
   const PF_PathVertex& b = v[(lo + 1) % n];
-  return Sharp(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+  return SharpVertex(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
 }
 
 void ExtractArcRange(const OpPath& src, const std::vector<double>& table, double from, double to, OpPath* out) {

@@ -16,7 +16,6 @@ PF_PathVertex Vertex(double x, double y, double inX, double inY, double outX, do
   return PF_PathVertex{x, y, inX, inY, outX, outY};
 }
 
-PF_PathVertex SharpVertex(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
 
 bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 

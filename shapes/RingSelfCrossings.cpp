@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sdk/Saturate.h"
+#include "shapes/OpPath.h"
 #include "shapes/RingDistance.h"
 
 namespace {
@@ -87,7 +88,6 @@ void S_FindCrossings(const std::vector<PF_PathVertex>& r, std::vector<Vec2>* poi
   }
 }
 
-PF_PathVertex S_Sharp(double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; }
 
 // Keeps a loop that runs like the source, encloses enough area and has enough points at the
 // offset distance; returns those points in loop order, or nothing.
@@ -145,7 +145,7 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
     while (!visited[g]) {
       visited[g] = 1;
       const Vec2 p = points[occ[g].crossing];
-      loop.push_back(S_Sharp(p.x, p.y));
+      loop.push_back(SharpVertex(p.x, p.y));
       const size_t next = (g + 1) % count;
       const size_t l = occ[g].segment, e = occ[next].segment;
       if (!(e == l && occ[next].param > occ[g].param && next == g + 1)) {

@@ -30,7 +30,7 @@ void TwistAbout(OpPath* path, const PositionBox& box, double A, double centerX, 
     const double theta = A * (1.0 - std::hypot(dx, dy) / R);
     const double c = std::cos(theta), s = std::sin(theta);
     const double x = cx + (c * dx - s * dy), y = cy + (s * dx + c * dy);
-    v = PF_PathVertex{x, y, x, y, x, y};
+    v = SharpVertex(x, y);
   }
 }
 

@@ -13,7 +13,7 @@ inline Vec2 InPointOf(const PF_PathVertex& v) { return Vec2{v.tan_in_x, v.tan_in
 inline Vec2 OutPointOf(const PF_PathVertex& v) { return Vec2{v.tan_out_x, v.tan_out_y}; }
 
 // A vertex with both control points on its position.
-inline PF_PathVertex SharpVertex(const Vec2& p) { return PF_PathVertex{p.x, p.y, p.x, p.y, p.x, p.y}; }
+inline PF_PathVertex SharpVertex(const Vec2& p) { return SharpVertex(p.x, p.y); }
 
 inline PF_PathVertex VertexWith(const Vec2& p, const Vec2& in, const Vec2& out) {
   return PF_PathVertex{p.x, p.y, in.x, in.y, out.x, out.y};

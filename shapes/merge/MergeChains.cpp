@@ -63,7 +63,7 @@ void EmitChain(const std::vector<Vec2>& chain, bool closed, std::vector<OpPath>*
   OpPath path;
   path.closed = closed ? 1 : 0;
   path.vertices.reserve(chain.size());
-  for (const Vec2& p : chain) path.vertices.push_back(PF_PathVertex{p.x, p.y, p.x, p.y, p.x, p.y});
+  for (const Vec2& p : chain) path.vertices.push_back(SharpVertex(p.x, p.y));
   out->push_back(std::move(path));
 }
 
