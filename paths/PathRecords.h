@@ -39,6 +39,19 @@ inline double Affine2LinearScale(const Affine2& m) {
   return std::max(1e-6, std::sqrt(std::fabs(m.a * m.d - m.c * m.b)));
 }
 
+// The map of a shape transform: p goes to to + R(theta)·S(sx, sy)·(p − anchor), with theta in
+// radians; y points down, so a positive theta turns clockwise on screen.
+inline Affine2 Affine2AboutAnchor(const Vec2& anchor, const Vec2& to, double sx, double sy, double theta) {
+  Affine2 m;
+  m.a = sx * std::cos(theta);
+  m.b = sx * std::sin(theta);
+  m.c = -sy * std::sin(theta);
+  m.d = sy * std::cos(theta);
+  m.tx = to.x - (m.a * anchor.x + m.c * anchor.y);
+  m.ty = to.y - (m.b * anchor.x + m.d * anchor.y);
+  return m;
+}
+
 // The 2D part of a host layer matrix (row vectors, translation in row 3); z, depth and
 // perspective play no part.
 inline Affine2 Affine2FromMatrix4(const A_Matrix4& m) {

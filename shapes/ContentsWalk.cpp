@@ -57,14 +57,7 @@ Affine2 ReadGroupTransform(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AE
   ReadShapeStream1D(suites, pluginId, t, "ADBE Vector Rotation", time, &rotation);
   const double theta = rotation * M_PI / 180.0;
   const double sx = scale[0] / 100.0, sy = scale[1] / 100.0;
-  Affine2 m;
-  m.a = sx * std::cos(theta);
-  m.b = sx * std::sin(theta);
-  m.c = -sy * std::sin(theta);
-  m.d = sy * std::cos(theta);
-  m.tx = position[0] - (m.a * anchor[0] + m.c * anchor[1]);
-  m.ty = position[1] - (m.b * anchor[0] + m.d * anchor[1]);
-  return m;
+  return Affine2AboutAnchor(Vec2{anchor[0], anchor[1]}, Vec2{position[0], position[1]}, sx, sy, theta);
 }
 
 // level is the nesting level of group: 0 for the Contents, one more for each group entered.

@@ -27,14 +27,8 @@ double StepScale(double s, double k) {
 // p goes to anchor + k·position + R(kθ)·S(σx, σy)·(p − anchor).
 Affine2 StepMap(double k, Vec2 anchor, Vec2 position, double sigmaX, double sigmaY, double rotation) {
   const double theta = k * rotation * M_PI / 180.0;
-  Affine2 m;
-  m.a = sigmaX * std::cos(theta);
-  m.b = sigmaX * std::sin(theta);
-  m.c = -sigmaY * std::sin(theta);
-  m.d = sigmaY * std::cos(theta);
-  m.tx = anchor.x + k * position.x - (m.a * anchor.x + m.c * anchor.y);
-  m.ty = anchor.y + k * position.y - (m.b * anchor.x + m.d * anchor.y);
-  return m;
+  const Vec2 to{anchor.x + k * position.x, anchor.y + k * position.y};
+  return Affine2AboutAnchor(anchor, to, sigmaX, sigmaY, theta);
 }
 
 // The vertices of count copies of the list, every path counted as at least one vertex so that
