@@ -15,7 +15,8 @@ void ResolveExcludePieces(std::vector<OpPath>* paths) {
       std::all_of(paths->begin(), paths->end(), [](const OpPath& p) { return p.excludePending != 0; });
   if (!allPending || paths->size() < 2) return;
 
-  const std::vector<OpPath> snapshot = *paths;
+  // Read only until the result replaces the list whole.
+  const std::vector<OpPath>& snapshot = *paths;
   std::vector<uint8_t> yieldsRing(snapshot.size());
   std::vector<Vec2> ring;
   for (size_t i = 0; i < snapshot.size(); ++i) yieldsRing[i] = MergeRingOf(snapshot[i], &ring) ? 1 : 0;
