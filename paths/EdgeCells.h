@@ -1,0 +1,157 @@
+// A uniform grid of square cells over units of the crossing search (edge regions, or boxes
+// around whole segments). Each unit is entered in the cells it may touch; a long edge only in
+// those along its region, not all the cells of its box, so it costs cells in proportion to its
+// length. Two units that share a point share a cell.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "paths/CrossingEdges.h"
+
+struct CellGrid {
+  double originX = 0, originY = 0;
+  double cell = 0, scale = 0;  // cell side and its inverse
+  double slack = 0;            // widening of the units on both axes
+  int64_t nx = 0, ny = 0;
+  std::vector<uint32_t> start;  // per cell, and one past the last
+  std::vector<uint32_t> items;  // unit indices, cell after cell, each cell in ascending order
+};
+
+// Cell of coordinate v on one axis: monotone in v and clamped to the grid. v lies within a few
+// cells of the grid (every unit does), so truncation, which agrees with the floor from -1 on,
+// needs no other guard.
+inline int64_t CellIndex(double v, double origin, double scale, int64_t cells) {
+  return std::clamp<int64_t>(static_cast<int64_t>((v - origin) * scale), 0, cells - 1);
+}
+
+template <class Visit>
+void ForEachBoxCell(const CellGrid& g, const Box& b, Visit&& visit) {
+  const int64_t x0 = CellIndex(b.loX, g.originX, g.scale, g.nx), x1 = CellIndex(b.hiX, g.originX, g.scale, g.nx);
+  const int64_t y0 = CellIndex(b.loY, g.originY, g.scale, g.ny), y1 = CellIndex(b.hiY, g.originY, g.scale, g.ny);
+  for (int64_t y = y0; y <= y1; ++y) {
+    for (int64_t x = x0; x <= x1; ++x) visit(static_cast<size_t>(y * g.nx + x));
+  }
+}
+
+// Calls visit(cell) for every cell that the segment p-q widened by the slack on both axes may
+// touch. A region whose box spans one row or column of cells, or two by two, takes its box's
+// cells; a longer one is followed band by band across the axis it runs most along, the part
+// of the segment within the slack of the band giving the cells across. Every bound is widened
+// by the slack, which lies far above the rounding of these sums, so no touched cell is left out.
+template <class Visit>
+void ForEachRegionCell(const CellGrid& g, const Vec2& p, const Vec2& q, Visit&& visit) {
+  const Box box{std::min(p.x, q.x) - g.slack, std::min(p.y, q.y) - g.slack, std::max(p.x, q.x) + g.slack,
+                      std::max(p.y, q.y) + g.slack};
+  const int64_t spanX = CellIndex(box.hiX, g.originX, g.scale, g.nx) - CellIndex(box.loX, g.originX, g.scale, g.nx);
+  const int64_t spanY = CellIndex(box.hiY, g.originY, g.scale, g.ny) - CellIndex(box.loY, g.originY, g.scale, g.ny);
+  if (spanX == 0 || spanY == 0 || (spanX == 1 && spanY == 1)) {
+    ForEachBoxCell(g, box, visit);
+    return;
+  }
+  const bool alongX = std::fabs(q.x - p.x) >= std::fabs(q.y - p.y);
+  const double pa = alongX ? p.x : p.y, pb = alongX ? p.y : p.x;
+  const double qa = alongX ? q.x : q.y, qb = alongX ? q.y : q.x;
+  const double originA = alongX ? g.originX : g.originY, originB = alongX ? g.originY : g.originX;
+  const int64_t cellsA = alongX ? g.nx : g.ny, cellsB = alongX ? g.ny : g.nx;
+  const double lo = std::min(pa, qa), hi = std::max(pa, qa);
+  const double slope = (qb - pb) / (qa - pa);  // at most 1 in size; qa != pa as the box spans cells
+  const int64_t first = CellIndex(lo - g.slack, originA, g.scale, cellsA);
+  const int64_t last = CellIndex(hi + g.slack, originA, g.scale, cellsA);
+  for (int64_t band = first; band <= last; ++band) {
+    const double from = std::max(lo, originA + static_cast<double>(band) * g.cell - g.slack);
+    const double to = std::min(hi, originA + static_cast<double>(band + 1) * g.cell + g.slack);
+    const double at0 = pb + (from - pa) * slope, at1 = pb + (to - pa) * slope;
+    const int64_t b0 = CellIndex(std::min(at0, at1) - g.slack, originB, g.scale, cellsB);
+    const int64_t b1 = CellIndex(std::max(at0, at1) + g.slack, originB, g.scale, cellsB);
+    for (int64_t across = b0; across <= b1; ++across) {
+      visit(static_cast<size_t>(alongX ? across * g.nx + band : band * g.nx + across));
+    }
+  }
+}
+
+// The grid has at most this many cells and cell entries per unit; coarser cells keep it so.
+inline constexpr double kCellsPerUnit = 2.0;
+inline constexpr double kEntriesPerUnit = 8.0;
+
+// Builds the grid over the units i < count for which units.BoxOf(i, &box) gives a box;
+// units.Cells(grid, i, visit) visits the cells of unit i. Cells start at the units' mean box
+// size and double until the cells and the entries both stay within a fixed multiple of the
+// unit count, so memory is linear in the input whatever its spread.
+template <class Units>
+CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
+  CellGrid g;
+  g.slack = slack;
+  size_t inGrid = 0;
+  Box all{0, 0, 0, 0};
+  double extent = 0;
+  for (size_t i = 0; i < count; ++i) {
+    Box b;
+    if (!units.BoxOf(i, &b)) continue;
+    all = inGrid ? Box{std::min(all.loX, b.loX), std::min(all.loY, b.loY), std::max(all.hiX, b.hiX),
+                             std::max(all.hiY, b.hiY)}
+                 : b;
+    extent += std::max(b.hiX - b.loX, b.hiY - b.loY);
+    ++inGrid;
+  }
+  if (inGrid == 0) return g;
+  const double n = static_cast<double>(inGrid);
+  g.originX = all.loX;
+  g.originY = all.loY;
+  for (double cell = extent / n;; cell *= 2) {
+    const double nx = std::floor((all.hiX - all.loX) / cell) + 1;
+    const double ny = std::floor((all.hiY - all.loY) / cell) + 1;
+    if (nx * ny > kCellsPerUnit * n + 64) continue;
+    g.cell = cell;
+    g.scale = 1.0 / cell;
+    g.nx = static_cast<int64_t>(nx);
+    g.ny = static_cast<int64_t>(ny);
+    g.start.assign(static_cast<size_t>(g.nx * g.ny) + 1, 0);
+    size_t entries = 0;
+    for (size_t i = 0; i < count; ++i) {
+      Box b;
+      if (!units.BoxOf(i, &b)) continue;
+      units.Cells(g, i, [&g, &entries](size_t c) {
+        ++g.start[c + 1];
+        ++entries;
+      });
+    }
+    if (static_cast<double>(entries) <= kEntriesPerUnit * n + 64) break;
+  }
+  for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
+  g.items.resize(g.start.back());
+  std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
+  for (size_t i = 0; i < count; ++i) {
+    Box b;
+    if (!units.BoxOf(i, &b)) continue;
+    units.Cells(g, i, [&g, &fill, i](size_t c) { g.items[fill[c]++] = static_cast<uint32_t>(i); });
+  }
+  return g;
+}
+
+// The pairs of units that share a cell, once per cell shared, leaving out pairs of one path
+// unless withinPaths is set; pathOf(unit) gives a unit's path, and a cell's units of one path
+// must form one run.
+template <class PathOf>
+uint64_t CountCellPairs(const CellGrid& g, PathOf&& pathOf, bool withinPaths) {
+  uint64_t pairs = 0;
+  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
+    const uint32_t* first = g.items.data() + g.start[c];
+    const uint32_t* last = g.items.data() + g.start[c + 1];
+    const uint64_t n = static_cast<uint64_t>(last - first);
+    if (n < 2) continue;
+    pairs += n * (n - 1) / 2;
+    if (withinPaths) continue;
+    for (const uint32_t* run = first; run != last;) {
+      const uint32_t path = pathOf(*run);
+      const uint32_t* end = run;
+      while (end != last && pathOf(*end) == path) ++end;
+      const uint64_t k = static_cast<uint64_t>(end - run);
+      pairs -= k * (k - 1) / 2;
+      run = end;
+    }
+  }
+  return pairs;
+}
