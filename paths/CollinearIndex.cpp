@@ -51,7 +51,7 @@ struct Frame {
 CollinearEntry MakeEntry(const EdgeTable& table, uint32_t edge, const Frame& frame) {
   const EdgeRecord& e = table.edges[edge];
   const SegmentRecord& s = table.segments[e.seg];
-  Vec2 v = e.c;
+  Vec2 v = DirectionOf(e);
   if (v.x < 0 || (v.x == 0 && v.y < 0)) v = Vec2{-v.x, -v.y};
   const double p = v.y / (v.x + std::fabs(v.y));
   CollinearEntry entry{};
@@ -64,38 +64,55 @@ CollinearEntry MakeEntry(const EdgeTable& table, uint32_t edge, const Frame& fra
   entry.hi = alongX ? s.box.hiX : s.box.hiY;
   entry.sortKey = std::isnan(entry.lo) ? -std::numeric_limits<double>::infinity() : entry.lo;
   entry.edge = edge;
-  entry.loose = !s.pinned;
+  entry.loose = !e.pinned;
   return entry;
 }
 
-bool KeyBefore(const CollinearGroup& g, int64_t direction, int64_t offset) {
-  return g.direction != direction ? g.direction < direction : g.offset < offset;
+bool KeyBefore(int64_t direction, int64_t offset, const CollinearGroup& g) {
+  return direction != g.direction ? direction < g.direction : offset < g.offset;
 }
 
-const CollinearGroup* FindGroup(const CollinearIndex& index, int64_t direction, int64_t offset) {
-  const auto at = std::lower_bound(index.groups.begin(), index.groups.end(), std::make_pair(direction, offset),
-                                   [](const CollinearGroup& g, const std::pair<int64_t, int64_t>& key) {
-                                     return KeyBefore(g, key.first, key.second);
-                                   });
-  if (at == index.groups.end() || at->direction != direction || at->offset != offset) return nullptr;
-  return &*at;
+// The first group at or after key (direction, offset), searching from `from` on.
+uint32_t FirstGroupFrom(const std::vector<CollinearGroup>& groups, uint32_t from, int64_t direction, int64_t offset) {
+  const auto at = std::partition_point(groups.begin() + from, groups.end(), [&](const CollinearGroup& g) {
+    return KeyBefore(g.direction, g.offset, CollinearGroup{direction, offset, 0, 0, 0, true});
+  });
+  return static_cast<uint32_t>(at - groups.begin());
 }
 
-// The groups in keys next to entry's: three direction bins, three offset bins each.
-template <class Visit>
-void ForEachNeighbourGroup(const CollinearIndex& index, const CollinearEntry& entry, Visit&& visit) {
-  for (int64_t step = -1; step <= 1; ++step) {
-    int64_t direction = entry.direction + step;
-    double offset = entry.lineOffset;
-    if (direction < 0 || direction > kLastDirection) {
-      direction = direction < 0 ? kLastDirection : 0;
-      offset = -offset;
-    }
-    const int64_t centre = static_cast<int64_t>(std::floor(offset / index.offsetWidth));
-    for (int64_t o = centre - 1; o <= centre + 1; ++o) {
-      if (const CollinearGroup* g = FindGroup(index, direction, o)) visit(*g);
+// Each group's neighbours, itself included: the groups of its direction bin and the next one
+// up within one offset bin, and across the wrap between the first and last direction bin,
+// where offsets change sign, the groups whose negated offsets come that close.
+void LinkNeighbours(CollinearIndex* index) {
+  const std::vector<CollinearGroup>& groups = index->groups;
+  const uint32_t count = static_cast<uint32_t>(groups.size());
+  std::vector<std::pair<uint32_t, uint32_t>> links;
+  const auto link = [&links](uint32_t a, uint32_t b) {
+    links.emplace_back(a, b);
+    if (a != b) links.emplace_back(b, a);
+  };
+  for (uint32_t g = 0; g < count; ++g) {
+    link(g, g);
+    if (g + 1 < count && groups[g + 1].direction == groups[g].direction && groups[g + 1].offset == groups[g].offset + 1)
+      link(g, g + 1);
+    const int64_t up = groups[g].direction + 1;
+    if (up <= kLastDirection) {
+      for (uint32_t h = FirstGroupFrom(groups, g, up, groups[g].offset - 1);
+           h < count && groups[h].direction == up && groups[h].offset <= groups[g].offset + 1; ++h)
+        link(g, h);
+    } else {
+      // The entries of an offset bin o negate into bins -o - 1 and -o.
+      for (uint32_t h = FirstGroupFrom(groups, 0, 0, -groups[g].offset - 2);
+           h < count && groups[h].direction == 0 && groups[h].offset <= -groups[g].offset + 1; ++h)
+        link(g, h);
     }
   }
+  std::sort(links.begin(), links.end());
+  index->neighbourStart.assign(count + 1, 0);
+  for (const auto& l : links) ++index->neighbourStart[l.first + 1];
+  for (uint32_t g = 0; g < count; ++g) index->neighbourStart[g + 1] += index->neighbourStart[g];
+  index->neighbours.clear();
+  for (const auto& l : links) index->neighbours.push_back(l.second);
 }
 
 }  // namespace
@@ -108,25 +125,23 @@ CollinearIndex BuildCollinearIndex(const EdgeTable& table, double minPairLength,
   bool any = false;
   for (const EdgeRecord& e : table.edges) {
     if (e.kind != EdgeKind::kGrid) continue;
-    const double length = LengthL1(e.c);
+    const double length = LengthL1(DirectionOf(e));
     longest = std::max(longest, length);
-    if (!table.segments[e.seg].pinned) longestLoose = std::max(longestLoose, length);
-    const double x1 = e.a0.x + e.c.x, y1 = e.a0.y + e.c.y;
-    minX = any ? std::min({minX, e.a0.x, x1}) : std::min(e.a0.x, x1);
-    minY = any ? std::min({minY, e.a0.y, y1}) : std::min(e.a0.y, y1);
-    maxX = any ? std::max({maxX, e.a0.x, x1}) : std::max(e.a0.x, x1);
-    maxY = any ? std::max({maxY, e.a0.y, y1}) : std::max(e.a0.y, y1);
+    if (!e.pinned) longestLoose = std::max(longestLoose, length);
+    minX = any ? std::min({minX, e.a0.x, e.a1.x}) : std::min(e.a0.x, e.a1.x);
+    minY = any ? std::min({minY, e.a0.y, e.a1.y}) : std::min(e.a0.y, e.a1.y);
+    maxX = any ? std::max({maxX, e.a0.x, e.a1.x}) : std::max(e.a0.x, e.a1.x);
+    maxY = any ? std::max({maxY, e.a0.y, e.a1.y}) : std::max(e.a0.y, e.a1.y);
     any = true;
   }
   if (longestLoose == 0) return index;
   const double reach = (maxX - minX) / 2 + (maxY - minY) / 2;
   const Frame frame{(minX + maxX) / 2, (minY + maxY) / 2, std::max(reach, 1.0) * kOffsetWidthPerReach};
-  index.offsetWidth = frame.width;
   for (uint32_t i = 0; i < table.edges.size(); ++i) {
     const EdgeRecord& e = table.edges[i];
     if (e.kind != EdgeKind::kGrid) continue;
-    const bool loose = !table.segments[e.seg].pinned;
-    if (!(LengthL1(e.c) * (loose ? longest : longestLoose) > minPairLength)) continue;
+    const bool loose = !e.pinned;
+    if (!(LengthL1(DirectionOf(e)) * (loose ? longest : longestLoose) > minPairLength)) continue;
     index.entries.push_back(MakeEntry(table, i, frame));
   }
   if (index.entries.empty()) return index;
@@ -137,8 +152,7 @@ CollinearIndex BuildCollinearIndex(const EdgeTable& table, double minPairLength,
   });
   index.entryOf.assign(table.edges.size(), kNoEntry);
   for (uint32_t k = 0; k < index.entries.size(); ++k) {
-    const CollinearEntry& entry = index.entries[k];
-    index.entryOf[entry.edge] = k;
+    CollinearEntry& entry = index.entries[k];
     if (index.groups.empty() || index.groups.back().direction != entry.direction ||
         index.groups.back().offset != entry.offset) {
       index.groups.push_back(CollinearGroup{entry.direction, entry.offset, k, k, 0, true});
@@ -147,9 +161,19 @@ CollinearIndex BuildCollinearIndex(const EdgeTable& table, double minPairLength,
     g.end = k + 1;
     g.ordered = g.ordered && IsOrdered(entry.lo, entry.hi);
     if (g.ordered) g.reach = std::max(g.reach, entry.hi - entry.lo);
+    entry.group = static_cast<uint32_t>(index.groups.size() - 1);
+    index.entryOf[entry.edge] = k;
   }
-  for (const CollinearEntry& entry : index.entries) {
-    ForEachNeighbourGroup(index, entry, [pairs](const CollinearGroup& g) { *pairs += g.end - g.begin; });
+  LinkNeighbours(&index);
+  for (uint32_t g = 0; g < index.groups.size(); ++g) {
+    uint64_t near = 0;
+    for (uint32_t n = index.neighbourStart[g]; n < index.neighbourStart[g + 1]; ++n) {
+      near += index.groups[index.neighbours[n]].end - index.groups[index.neighbours[n]].begin;
+    }
+    const CollinearGroup& group = index.groups[g];
+    *pairs += near * (group.end - group.begin);
+    // An entry alone in its neighbourhood has no partner to look for.
+    if (near == 1) index.entryOf[index.entries[group.begin].edge] = kNoEntry;
   }
   return index;
 }
@@ -160,7 +184,8 @@ void CollectCollinearPartners(const CollinearIndex& index, const EdgeTable& tabl
   if (index.entryOf.empty() || index.entryOf[edge] == kNoEntry) return;
   const CollinearEntry& entry = index.entries[index.entryOf[edge]];
   const Box& box = table.segments[table.edges[edge].seg].box;
-  ForEachNeighbourGroup(index, entry, [&](const CollinearGroup& g) {
+  for (uint32_t n = index.neighbourStart[entry.group]; n < index.neighbourStart[entry.group + 1]; ++n) {
+    const CollinearGroup& g = index.groups[index.neighbours[n]];
     const bool alongX = AlongX(g.direction);
     // Twice the prefilter's slack, so that its rounding never makes this test the stricter.
     const double lo = (alongX ? box.loX : box.loY) - 2 * kBoxSlack;
@@ -178,5 +203,5 @@ void CollectCollinearPartners(const CollinearIndex& index, const EdgeTable& tabl
       if (sorted && c->hi < lo) continue;
       if (c->edge != edge && (entry.loose || c->loose)) partners->push_back(c->edge);
     }
-  });
+  }
 }

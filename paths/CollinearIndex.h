@@ -17,6 +17,7 @@ struct CollinearEntry {
   double lo, hi;              // the segment's box along its key's axis
   double sortKey;             // lo, or -inf where lo is not a number
   uint32_t edge;
+  uint32_t group;
   bool loose;  // its segment does not pin it (more than one edge, or a box wider than the edge)
 };
 
@@ -28,10 +29,11 @@ struct CollinearGroup {
 };
 
 struct CollinearIndex {
-  std::vector<CollinearEntry> entries;  // by key, then by sortKey
-  std::vector<CollinearGroup> groups;   // by key
-  std::vector<uint32_t> entryOf;        // per edge, its entry or kNoEntry
-  double offsetWidth = 0;
+  std::vector<CollinearEntry> entries;   // by key, then by sortKey
+  std::vector<CollinearGroup> groups;    // by key
+  std::vector<uint32_t> neighbourStart;  // per group, and one past the last
+  std::vector<uint32_t> neighbours;      // the groups in keys next to each group's, its own too
+  std::vector<uint32_t> entryOf;         // per edge, its entry, or kNoEntry where it has no partner
 };
 
 inline constexpr uint32_t kNoEntry = 0xFFFFFFFFu;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "paths/EdgeTest.h"
 #include "paths/PathRecords.h"
 
 inline constexpr uint32_t kNoNumber = std::numeric_limits<uint32_t>::max();
@@ -18,13 +19,15 @@ enum class EdgeKind : uint8_t {
 };
 
 struct EdgeRecord {
-  Vec2 a0, c;     // start and direction, exactly as the edge test takes them
-  Vec2 p, q;      // kGrid: the ends of its region (CrossingGrid.cpp), the edge lengthened
-  uint32_t path;  // index in the searched list
-  uint32_t seg;   // index in the segment table
+  Vec2 a0, a1;      // its end points; the edge test takes a0 and a1 - a0
+  uint32_t path;    // index in the searched list
+  uint32_t seg;     // index in the segment table
   uint32_t number;  // number in its path's own search; kNoNumber for a zero-length edge
   EdgeKind kind;
+  bool pinned;  // its segment is this edge alone, with exactly this edge's box
 };
+
+inline Vec2 DirectionOf(const EdgeRecord& e) { return Delta(e.a0, e.a1); }
 
 struct Box {
   double loX, loY, hiX, hiY;
@@ -35,7 +38,6 @@ struct SegmentRecord {
   uint32_t path;
   uint32_t firstEdge, edgeCount;  // range in the edge table
   uint32_t farCount;              // its kFar edges
-  bool pinned;                    // a single edge whose box is exactly that edge's box
 };
 
 struct EdgeTable {
@@ -46,9 +48,3 @@ struct EdgeTable {
   std::vector<uint32_t> pathNumbered;      // numbered edges per path
   std::vector<uint32_t> farSegments;       // segments holding a kFar edge, in order
 };
-
-// The box of a kGrid edge's region: its ends widened by the slack on both axes.
-inline Box RegionBoxOf(const EdgeRecord& e, double slack) {
-  return Box{std::min(e.p.x, e.q.x) - slack, std::min(e.p.y, e.q.y) - slack, std::max(e.p.x, e.q.x) + slack,
-                   std::max(e.p.y, e.q.y) + slack};
-}

@@ -66,6 +66,8 @@ constexpr double kGridCoord = 4294967296.0;  // 2^32
 constexpr double kLengthen = 1.0 / 16;       // of |dx| + |dy|, at each end
 constexpr double kCellSlack = 1.0 / 64;
 constexpr double kMinParallelPair = 34.0;  // |C|·|E| of a nearly parallel pair that passes
+// Edges up to this |dx| + |dy| are looked at hit by hit where earlier hits cover them in part.
+constexpr double kCoverableLength = 16.0;
 
 // A crossing with its place in the plain order of its chunk; edges by table index.
 struct Found {
@@ -80,17 +82,28 @@ bool FoundBefore(const Found& l, const Found& r) {
   return l.edgeB < r.edgeB;
 }
 
+// A kGrid edge's region: the segment p-q, the edge lengthened along its direction, widened by
+// kCellSlack on both axes.
+struct Region {
+  Vec2 p, q;
+};
+
 struct Search {
   const std::vector<SearchPath>* paths = nullptr;
   CrossingBudget budget{};
   EdgeTable table;
-  std::vector<uint8_t> active;  // per segment: its edges are in the grid
+  std::vector<uint8_t> active;  // per segment: its edges take part
+  std::vector<Region> regions;  // per edge, for kGrid edges
   CellGrid grid;
   CollinearIndex lines;
   HitCover cover;
-  std::vector<uint32_t> stamps;  // per edge, the last query that tested it
+  std::vector<uint32_t> cursors;  // per cell, its first item a query may still want
+  std::vector<uint32_t> stamps;   // per edge, the last query that tested it
   uint32_t stamp = 0;
+  double longest = 0;  // the largest |dx| + |dy| of a kGrid edge
   std::vector<uint32_t> partners;
+  std::vector<size_t> near;
+  std::vector<Interval> parts;
   std::vector<Found> found;
 };
 
@@ -104,12 +117,16 @@ EdgeKind KindOf(const Vec2& a0, const Vec2& a1) {
   return near ? EdgeKind::kGrid : EdgeKind::kFar;
 }
 
-// The ends of the region's centre line: the edge lengthened along its direction.
-void SetRegion(const Vec2& a1, EdgeRecord* e) {
-  const double norm = std::sqrt(e->c.x * e->c.x + e->c.y * e->c.y);
-  const double reach = norm > 0 ? kLengthen * (std::fabs(e->c.x) + std::fabs(e->c.y)) / norm : 0.0;
-  e->p = Vec2{e->a0.x - reach * e->c.x, e->a0.y - reach * e->c.y};
-  e->q = Vec2{a1.x + reach * e->c.x, a1.y + reach * e->c.y};
+Region RegionOf(const EdgeRecord& e) {
+  const Vec2 c = DirectionOf(e);
+  const double norm = std::sqrt(c.x * c.x + c.y * c.y);
+  const double reach = norm > 0 ? kLengthen * (std::fabs(c.x) + std::fabs(c.y)) / norm : 0.0;
+  return Region{Vec2{e.a0.x - reach * c.x, e.a0.y - reach * c.y}, Vec2{e.a1.x + reach * c.x, e.a1.y + reach * c.y}};
+}
+
+Box RegionBox(const Region& r) {
+  return Box{std::min(r.p.x, r.q.x) - kCellSlack, std::min(r.p.y, r.q.y) - kCellSlack,
+             std::max(r.p.x, r.q.x) + kCellSlack, std::max(r.p.y, r.q.y) + kCellSlack};
 }
 
 bool IsPinned(const FlatSegment& f) {
@@ -120,7 +137,9 @@ bool IsPinned(const FlatSegment& f) {
          f.hiY == std::max(a.y, b.y);
 }
 
-void BuildTable(const std::vector<SearchPath>& paths, bool self, Search* s) {
+// The segment table, every segment with its box and its count of far edges; their edges come
+// later, once it is known which segments take part.
+void BuildSegments(const std::vector<SearchPath>& paths, Search* s) {
   size_t edges = 0, segments = 0;
   for (const SearchPath& p : paths) {
     segments += p.segments->size();
@@ -128,94 +147,70 @@ void BuildTable(const std::vector<SearchPath>& paths, bool self, Search* s) {
   }
   if (edges > s->budget.edges || segments > s->budget.edges || paths.size() > s->budget.edges) ThrowOverBudget();
   EdgeTable& t = s->table;
-  t.edges.reserve(edges);
   t.segments.reserve(segments);
-  t.pathNumbered.assign(paths.size(), 0);
   for (uint32_t path = 0; path < paths.size(); ++path) {
     t.pathFirstSegment.push_back(static_cast<uint32_t>(t.segments.size()));
-    t.pathFirstEdge.push_back(static_cast<uint32_t>(t.edges.size()));
     for (const FlatSegment& f : *paths[path].segments) {
-      SegmentRecord seg{Box{f.loX, f.loY, f.hiX, f.hiY}, path, static_cast<uint32_t>(t.edges.size()),
-                        static_cast<uint32_t>(EdgeCount(f)), 0, IsPinned(f)};
-      const uint32_t segIndex = static_cast<uint32_t>(t.segments.size());
-      for (size_t i = 0; i < EdgeCount(f); ++i) {
-        EdgeRecord e{};
-        e.a0 = f.points[i];
-        e.c = Delta(f.points[i], f.points[i + 1]);
-        e.path = path;
-        e.seg = segIndex;
-        e.number = self && !IsZeroEdge(e.c) ? t.pathNumbered[path]++ : kNoNumber;
-        e.kind = KindOf(f.points[i], f.points[i + 1]);
-        if (e.kind == EdgeKind::kGrid) SetRegion(f.points[i + 1], &e);
-        if (e.kind == EdgeKind::kFar) ++seg.farCount;
-        t.edges.push_back(e);
-      }
-      if (seg.farCount > 0) t.farSegments.push_back(segIndex);
+      SegmentRecord seg{Box{f.loX, f.loY, f.hiX, f.hiY}, path, 0, static_cast<uint32_t>(EdgeCount(f)), 0};
+      for (size_t i = 0; i < EdgeCount(f); ++i) seg.farCount += KindOf(f.points[i], f.points[i + 1]) == EdgeKind::kFar;
+      if (seg.farCount > 0) t.farSegments.push_back(static_cast<uint32_t>(t.segments.size()));
       t.segments.push_back(seg);
     }
   }
   t.pathFirstSegment.push_back(static_cast<uint32_t>(t.segments.size()));
-  t.pathFirstEdge.push_back(static_cast<uint32_t>(t.edges.size()));
 }
 
-bool Overlap(const Box& a, const Box& b) { return !(b.loX > a.hiX || a.loX > b.hiX || b.loY > a.hiY || a.loY > b.hiY); }
-
-Box Union(const Box& a, const Box& b) {
-  return Box{std::min(a.loX, b.loX), std::min(a.loY, b.loY), std::max(a.hiX, b.hiX), std::max(a.hiY, b.hiY)};
+bool IsOrderedBox(const Box& b) {
+  return std::isfinite(b.loX) && std::isfinite(b.loY) && std::isfinite(b.hiX) && std::isfinite(b.hiY) &&
+         b.loX <= b.hiX && b.loY <= b.hiY;
 }
 
-// Segments as units of a first, coarser grid: a single edge by its region, a longer segment
-// (a curve) by the box of its edges' regions, which holds them all.
-struct SegmentUnits {
-  const EdgeTable* table;
-  std::vector<Box> boxes;
-  std::vector<uint8_t> inGrid;
+// Segments with edges as units of a grid of their boxes, widened so that boxes within the
+// prefilter's slack overlap.
+struct SegmentBoxes {
+  const std::vector<SegmentRecord>* segments;
   bool BoxOf(size_t i, Box* box) const {
-    *box = boxes[i];
-    return inGrid[i] != 0;
+    const SegmentRecord& seg = (*segments)[i];
+    *box = Box{seg.box.loX - kCellSlack, seg.box.loY - kCellSlack, seg.box.hiX + kCellSlack, seg.box.hiY + kCellSlack};
+    return seg.edgeCount > 0;
   }
   template <class Visit>
   void Cells(const CellGrid& g, size_t i, Visit&& visit) const {
-    const SegmentRecord& seg = table->segments[i];
-    if (seg.edgeCount == 1) {
-      ForEachRegionCell(g, table->edges[seg.firstEdge].p, table->edges[seg.firstEdge].q, visit);
-    } else {
-      ForEachBoxCell(g, boxes[i], visit);
-    }
+    Box box;
+    BoxOf(i, &box);
+    ForEachBoxCell(g, box, visit);
   }
 };
 
-// Without a search of paths' own crossings, a curve's edges need the grid only when its
-// segment may hold a crossing with another path: when its units' grid shows the segment
-// within reach of another path's segment and their boxes pass the prefilter. Single edges are
-// always in the grid, and so is every curve when paths' own crossings are searched.
+// Which segments' edges the search takes. All of them when paths' own crossings are searched
+// (a segment may cross itself), when an edge lies far out (its pairs go the plain way, over
+// whole segments) or when a box is not finite and ordered (the prefilter then passes in ways
+// a grid cannot follow). Otherwise single edges, and each longer segment (a curve) whose box
+// passes the prefilter with a segment of another path, as no other can hold a crossing; the
+// boxes go into a grid of their own to find those. Returns the pairs that grid offers.
 uint64_t MarkActiveSegments(bool self, Search* s) {
   const EdgeTable& t = s->table;
   s->active.assign(t.segments.size(), 1);
-  bool anyCurve = false;
-  for (const SegmentRecord& seg : t.segments) anyCurve = anyCurve || seg.edgeCount > 1;
-  if (self || !anyCurve) return 0;
-  SegmentUnits units{&t, std::vector<Box>(t.segments.size()), std::vector<uint8_t>(t.segments.size(), 0)};
-  for (size_t i = 0; i < t.segments.size(); ++i) {
-    const SegmentRecord& seg = t.segments[i];
-    for (uint32_t e = seg.firstEdge; e < seg.firstEdge + seg.edgeCount; ++e) {
-      if (t.edges[e].kind != EdgeKind::kGrid) continue;
-      const Box b = RegionBoxOf(t.edges[e], kCellSlack);
-      units.boxes[i] = units.inGrid[i] ? Union(units.boxes[i], b) : b;
-      units.inGrid[i] = 1;
-    }
-    if (seg.edgeCount > 1) s->active[i] = 0;
+  bool anyCurve = false, allOrdered = true;
+  for (const SegmentRecord& seg : t.segments) {
+    anyCurve = anyCurve || seg.edgeCount > 1;
+    allOrdered = allOrdered && (seg.edgeCount == 0 || IsOrderedBox(seg.box));
   }
+  if (self || !anyCurve || !allOrdered || !t.farSegments.empty()) return 0;
+  for (size_t i = 0; i < t.segments.size(); ++i) s->active[i] = t.segments[i].edgeCount <= 1;
+  const SegmentBoxes units{&t.segments};
   const CellGrid g = BuildCellGrid(units, t.segments.size(), kCellSlack);
   for (uint32_t i = 0; i < t.segments.size(); ++i) {
-    if (s->active[i] || !units.inGrid[i]) continue;
+    if (s->active[i]) continue;
     const SegmentRecord& seg = t.segments[i];
-    ForEachBoxCell(g, units.boxes[i], [&](size_t cell) {
+    Box box;
+    units.BoxOf(i, &box);
+    const CellItem item = ItemOf(g, i, box);
+    ForEachBoxCell(g, box, [&](size_t cell) {
       for (uint32_t k = g.start[cell]; k < g.start[cell + 1] && !s->active[i]; ++k) {
-        const uint32_t j = g.items[k];
+        const uint32_t j = g.items[k].unit;
         const SegmentRecord& other = t.segments[j];
-        if (other.path == seg.path || !Overlap(units.boxes[i], units.boxes[j]) || BoxesApart(seg.box, other.box))
-          continue;
+        if (other.path == seg.path || !ItemsMeet(item, g.items[k]) || BoxesApart(seg.box, other.box)) continue;
         s->active[i] = 1;
         s->active[j] = 1;
       }
@@ -224,56 +219,139 @@ uint64_t MarkActiveSegments(bool self, Search* s) {
   return CountCellPairs(g, [&t](uint32_t i) { return t.segments[i].path; }, false);
 }
 
+// The edges of the segments that take part, in path, segment and edge order; the others keep
+// an empty range. With self set, the edges of each path are numbered for its own search.
+void BuildEdges(const std::vector<SearchPath>& paths, bool self, Search* s) {
+  EdgeTable& t = s->table;
+  size_t edges = 0;
+  for (size_t i = 0; i < t.segments.size(); ++i) edges += s->active[i] ? t.segments[i].edgeCount : 0;
+  t.edges.reserve(edges);
+  s->regions.reserve(edges);
+  t.pathNumbered.assign(paths.size(), 0);
+  for (uint32_t path = 0; path < paths.size(); ++path) {
+    t.pathFirstEdge.push_back(static_cast<uint32_t>(t.edges.size()));
+    for (uint32_t si = t.pathFirstSegment[path]; si < t.pathFirstSegment[path + 1]; ++si) {
+      SegmentRecord& seg = t.segments[si];
+      const FlatSegment& f = (*paths[path].segments)[si - t.pathFirstSegment[path]];
+      seg.firstEdge = static_cast<uint32_t>(t.edges.size());
+      if (!s->active[si]) {
+        seg.edgeCount = 0;
+        continue;
+      }
+      const bool pinned = IsPinned(f);
+      for (size_t i = 0; i < seg.edgeCount; ++i) {
+        EdgeRecord e{};
+        e.a0 = f.points[i];
+        e.a1 = f.points[i + 1];
+        e.path = path;
+        e.seg = si;
+        e.number = self && !IsZeroEdge(DirectionOf(e)) ? t.pathNumbered[path]++ : kNoNumber;
+        e.kind = KindOf(e.a0, e.a1);
+        e.pinned = pinned;
+        t.edges.push_back(e);
+        s->regions.push_back(e.kind == EdgeKind::kGrid ? RegionOf(e) : Region{});
+        if (e.kind == EdgeKind::kGrid) s->longest = std::max(s->longest, std::fabs(e.a1.x - e.a0.x) + std::fabs(e.a1.y - e.a0.y));
+      }
+    }
+  }
+  t.pathFirstEdge.push_back(static_cast<uint32_t>(t.edges.size()));
+}
+
 // Edges as units of the grid: the kGrid edges of active segments, by their regions.
 struct EdgeUnits {
   const Search* s;
   bool BoxOf(size_t i, Box* box) const {
     const EdgeRecord& e = s->table.edges[i];
-    if (e.kind != EdgeKind::kGrid || !s->active[e.seg]) return false;
-    *box = RegionBoxOf(e, kCellSlack);
+    if (e.kind != EdgeKind::kGrid) return false;
+    *box = RegionBox(s->regions[i]);
     return true;
   }
   template <class Visit>
   void Cells(const CellGrid& g, size_t i, Visit&& visit) const {
-    ForEachRegionCell(g, s->table.edges[i].p, s->table.edges[i].q, visit);
+    ForEachRegionCell(g, s->regions[i].p, s->regions[i].q, visit);
   }
 };
+
+// The box of an edge's segment; a pinned edge's is its own, which spares reading the segment.
+Box SegmentBox(const EdgeTable& t, const EdgeRecord& e) {
+  if (!e.pinned) return t.segments[e.seg].box;
+  return Box{std::min(e.a0.x, e.a1.x), std::min(e.a0.y, e.a1.y), std::max(e.a0.x, e.a1.x), std::max(e.a0.y, e.a1.y)};
+}
 
 // Applies the plain loop's rules to edges i and j (i first in the plain order) and keeps their
 // crossing, unless a hit from before the chunk already makes it a duplicate.
 void TestPair(Search* s, uint32_t i, uint32_t j) {
   const EdgeRecord& a = s->table.edges[i];
   const EdgeRecord& b = s->table.edges[j];
-  if (a.seg != b.seg && BoxesApart(s->table.segments[a.seg].box, s->table.segments[b.seg].box)) return;
+  if (a.seg != b.seg && BoxesApart(SegmentBox(s->table, a), SegmentBox(s->table, b))) return;
   if (a.path == b.path) {
     if (a.number == kNoNumber || b.number == kNoNumber || b.number < a.number + 2) return;
     if ((*s->paths)[a.path].open == 0 && a.number == 0 && b.number == s->table.pathNumbered[a.path] - 1) return;
   }
   Vec2 at;
-  if (!SegmentCrossing(a.a0, a.c, b.a0, b.c, &at) || IsPointCovered(s->cover, at)) return;
+  if (!SegmentCrossing(a.a0, DirectionOf(a), b.a0, DirectionOf(b), &at) || IsPointCovered(s->cover, at)) return;
   if (s->found.size() >= s->budget.heldCrossings) ThrowOverBudget();
   s->found.push_back(Found{b.path, a.seg, b.seg, i, j});
 }
 
-// Tests edge i against every partner with table index in [from, to) that the indexes offer:
-// those sharing a cell whose regions meet, and the collinear index's.
-void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to) {
-  const EdgeRecord& a = s->table.edges[i];
-  const uint32_t stamp = ++s->stamp;
-  const Box box = RegionBoxOf(a, kCellSlack);
+// The region of the part t0 <= t <= t1 of the edge a0 + t·c, lengthened as the whole edge's.
+Region RegionOfPart(const EdgeRecord& e, double t0, double t1) {
+  const Vec2 c = DirectionOf(e);
+  const double norm = std::sqrt(c.x * c.x + c.y * c.y);
+  const double reach = kLengthen * (std::fabs(c.x) + std::fabs(c.y)) / norm;
+  return Region{Vec2{e.a0.x + (t0 - reach) * c.x, e.a0.y + (t0 - reach) * c.y},
+                Vec2{e.a0.x + (t1 + reach) * c.x, e.a0.y + (t1 + reach) * c.y}};
+}
+
+// Tests edge i against every partner with table index in [from, to) whose region shares a cell
+// with region r (edge i's, or a part of it) and meets it. `from` never decreases from one
+// query to the next between resets of the cursors, so each cell's cursor only moves on past
+// the items no later query wants.
+void QueryCells(Search* s, uint32_t i, const Region& r, uint32_t from, uint32_t to) {
   const CellGrid& g = s->grid;
-  ForEachRegionCell(g, a.p, a.q, [s, i, from, to, stamp, &box, &g](size_t cell) {
-    const uint32_t* end = g.items.data() + g.start[cell + 1];
-    for (const uint32_t* k = std::lower_bound(g.items.data() + g.start[cell], end, from); k != end && *k < to; ++k) {
-      if (s->stamps[*k] == stamp || !Overlap(box, RegionBoxOf(s->table.edges[*k], kCellSlack))) continue;
-      s->stamps[*k] = stamp;
-      TestPair(s, i, *k);
+  const uint32_t stamp = s->stamp;
+  const CellItem item = ItemOf(g, i, RegionBox(r));
+  ForEachRegionCell(g, r.p, r.q, [s, i, from, to, stamp, &item, &g](size_t cell) {
+    const CellItem* end = g.items.data() + g.start[cell + 1];
+    uint32_t& cursor = s->cursors[cell];
+    while (cursor < g.start[cell + 1] && g.items[cursor].unit < from) ++cursor;
+    for (const CellItem* k = g.items.data() + cursor; k != end && k->unit < to; ++k) {
+      if (!ItemsMeet(item, *k) || s->stamps[k->unit] == stamp) continue;
+      s->stamps[k->unit] = stamp;
+      TestPair(s, i, k->unit);
     }
   });
+}
+
+// Tests kGrid edge i against every partner with table index in [from, to) that the indexes
+// offer, leaving out what hits from before the chunk already cover. A crossing on A lies in
+// the box of A's ends as the test computes them; where hits cover that box, there is nothing to
+// find. Where they cover part of A, pairs at a real angle meet near the crossing (derived
+// above), so only the uncovered parts are searched, unless A is long enough for a nearly
+// parallel pair, whose crossing may lie anywhere on A.
+void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* index) {
+  const EdgeRecord& a = s->table.edges[i];
+  const Vec2 c = DirectionOf(a);
+  if (c.x == 0 && c.y == 0) return;  // D = 0 with every partner
+  const Vec2 a1{a.a0.x + c.x, a.a0.y + c.y};
+  const Vec2 lo{std::min(a.a0.x, a1.x), std::min(a.a0.y, a1.y)}, hi{std::max(a.a0.x, a1.x), std::max(a.a0.y, a1.y)};
+  const BoxCover cover = CoverOfBox(s->cover, lo, hi);
+  if (cover == BoxCover::kAll) return;
+  ++s->stamp;
+  const double length = std::fabs(c.x) + std::fabs(c.y);
+  if (cover == BoxCover::kSome && length <= kCoverableLength) {
+    CollectHitsNear(index, lo, hi, &s->near);
+    if (!FindUncoveredParts(a.a0, c, *index->hits, s->near, &s->parts)) return;
+    if (length * s->longest <= kMinParallelPair) {
+      for (const Interval& part : s->parts) QueryCells(s, i, RegionOfPart(a, part.from, part.to), from, to);
+      return;
+    }
+  }
+  QueryCells(s, i, s->regions[i], from, to);
   CollectCollinearPartners(s->lines, s->table, i, &s->partners);
   for (const uint32_t j : s->partners) {
-    if (j < from || j >= to || s->stamps[j] == stamp) continue;
-    s->stamps[j] = stamp;
+    if (j < from || j >= to || s->stamps[j] == s->stamp) continue;
+    s->stamps[j] = s->stamp;
     TestPair(s, i, j);
   }
 }
@@ -293,19 +371,12 @@ void TestFarPairs(Search* s, uint32_t si, uint32_t ti) {
   }
 }
 
-void CollectChunk(Search* s, uint32_t path, bool selfChunk) {
+void CollectChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   const EdgeTable& t = s->table;
   const uint32_t first = t.pathFirstEdge[path], end = t.pathFirstEdge[path + 1];
   const uint32_t to = selfChunk ? end : static_cast<uint32_t>(t.edges.size());
   for (uint32_t i = first; i < end; ++i) {
-    const EdgeRecord& a = t.edges[i];
-    if (a.kind != EdgeKind::kGrid || !s->active[a.seg]) continue;
-    // Every crossing on A lies in the box of its end points as the test computes them.
-    const Vec2 a1{a.a0.x + a.c.x, a.a0.y + a.c.y};
-    if (IsBoxCovered(s->cover, Vec2{std::min(a.a0.x, a1.x), std::min(a.a0.y, a1.y)},
-                     Vec2{std::max(a.a0.x, a1.x), std::max(a.a0.y, a1.y)}))
-      continue;
-    QueryEdge(s, i, selfChunk ? i + 1 : end, to);
+    if (t.edges[i].kind == EdgeKind::kGrid) QueryEdge(s, i, selfChunk ? i + 1 : end, to, index);
   }
   // Pairs with a far edge, segment pair by segment pair: all partner segments for a segment
   // that holds one, the partner segments that hold one for the others.
@@ -324,14 +395,17 @@ void CollectChunk(Search* s, uint32_t path, bool selfChunk) {
 void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   CoverNewHits(*index->hits, &s->cover);
   s->found.clear();
-  CollectChunk(s, path, selfChunk);
+  CollectChunk(s, path, selfChunk, index);
   std::sort(s->found.begin(), s->found.end(), FoundBefore);
   for (const Found& f : s->found) {
     const EdgeRecord& a = s->table.edges[f.edgeA];
     const EdgeRecord& b = s->table.edges[f.edgeB];
-    // The same test on the same values finds the same crossing, now with its angles.
-    Hit h;
-    if (SegmentIntersect(a.a0, a.c, b.a0, b.c, &h)) RecordCrossing(index, h.x, h.y, h.angleA, h.angleB);
+    // The same test on the same values finds the same crossing; its angles are worked out only
+    // when it is kept.
+    const Vec2 c = DirectionOf(a), e = DirectionOf(b);
+    Vec2 at;
+    if (!SegmentCrossing(a.a0, c, b.a0, e, &at) || IsDuplicateCrossing(index, at.x, at.y)) continue;
+    index->hits->push_back(Hit{at.x, at.y, std::atan2(c.y, c.x), std::atan2(e.y, e.x)});
   }
 }
 
@@ -350,8 +424,9 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   Search s;
   s.paths = &paths;
   s.budget = budget;
-  BuildTable(paths, self, &s);
+  BuildSegments(paths, &s);
   uint64_t pairs = MarkActiveSegments(self, &s);
+  BuildEdges(paths, self, &s);
   s.grid = BuildCellGrid(EdgeUnits{&s}, s.table.edges.size(), kCellSlack);
   pairs += CountCellPairs(s.grid, [&s](uint32_t i) { return s.table.edges[i].path; }, self);
   uint64_t linePairs = 0;
@@ -359,7 +434,9 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   if (pairs + linePairs + FarPairs(s.table) > budget.candidatePairs) ThrowOverBudget();
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);
+  s.cursors.assign(s.grid.start.begin(), s.grid.start.end() - (s.grid.start.empty() ? 0 : 1));
   for (uint32_t a = 0; cross && a < paths.size(); ++a) RecordChunk(&s, a, false, index);
+  s.cursors.assign(s.grid.start.begin(), s.grid.start.end() - (s.grid.start.empty() ? 0 : 1));
   for (uint32_t p = 0; self && p < paths.size(); ++p) {
     if (s.table.pathNumbered[p] >= 3) RecordChunk(&s, p, true, index);
   }

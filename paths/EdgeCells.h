@@ -11,14 +11,42 @@
 
 #include "paths/CrossingEdges.h"
 
+// A unit in one cell, with its box in cell units from the grid's origin, rounded outward to
+// floats: two units whose boxes meet have float boxes that meet, and the test reads nothing
+// else of the unit.
+struct CellItem {
+  uint32_t unit;
+  float loX, loY, hiX, hiY;
+};
+
 struct CellGrid {
   double originX = 0, originY = 0;
   double cell = 0, scale = 0;  // cell side and its inverse
   double slack = 0;            // widening of the units on both axes
   int64_t nx = 0, ny = 0;
   std::vector<uint32_t> start;  // per cell, and one past the last
-  std::vector<uint32_t> items;  // unit indices, cell after cell, each cell in ascending order
+  std::vector<CellItem> items;  // cell after cell, each cell by ascending unit
 };
+
+inline float FloatBelow(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+
+inline float FloatAbove(double v) {
+  const float f = static_cast<float>(v);
+  return static_cast<double>(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+}
+
+// A box as a cell item of the grid holds it.
+inline CellItem ItemOf(const CellGrid& g, uint32_t unit, const Box& b) {
+  return CellItem{unit, FloatBelow((b.loX - g.originX) * g.scale), FloatBelow((b.loY - g.originY) * g.scale),
+                  FloatAbove((b.hiX - g.originX) * g.scale), FloatAbove((b.hiY - g.originY) * g.scale)};
+}
+
+inline bool ItemsMeet(const CellItem& a, const CellItem& b) {
+  return !(b.loX > a.hiX || a.loX > b.hiX || b.loY > a.hiY || a.loY > b.hiY);
+}
 
 // Cell of coordinate v on one axis: monotone in v and clamped to the grid. v lies within a few
 // cells of the grid (every unit does), so truncation, which agrees with the floor from -1 on,
@@ -27,13 +55,18 @@ inline int64_t CellIndex(double v, double origin, double scale, int64_t cells) {
   return std::clamp<int64_t>(static_cast<int64_t>((v - origin) * scale), 0, cells - 1);
 }
 
+// The cells of a box, given as its cell ranges.
 template <class Visit>
-void ForEachBoxCell(const CellGrid& g, const Box& b, Visit&& visit) {
-  const int64_t x0 = CellIndex(b.loX, g.originX, g.scale, g.nx), x1 = CellIndex(b.hiX, g.originX, g.scale, g.nx);
-  const int64_t y0 = CellIndex(b.loY, g.originY, g.scale, g.ny), y1 = CellIndex(b.hiY, g.originY, g.scale, g.ny);
+void ForEachCellIn(const CellGrid& g, int64_t x0, int64_t x1, int64_t y0, int64_t y1, Visit&& visit) {
   for (int64_t y = y0; y <= y1; ++y) {
     for (int64_t x = x0; x <= x1; ++x) visit(static_cast<size_t>(y * g.nx + x));
   }
+}
+
+template <class Visit>
+void ForEachBoxCell(const CellGrid& g, const Box& b, Visit&& visit) {
+  ForEachCellIn(g, CellIndex(b.loX, g.originX, g.scale, g.nx), CellIndex(b.hiX, g.originX, g.scale, g.nx),
+                CellIndex(b.loY, g.originY, g.scale, g.ny), CellIndex(b.hiY, g.originY, g.scale, g.ny), visit);
 }
 
 // Calls visit(cell) for every cell that the segment p-q widened by the slack on both axes may
@@ -43,24 +76,22 @@ void ForEachBoxCell(const CellGrid& g, const Box& b, Visit&& visit) {
 // by the slack, which lies far above the rounding of these sums, so no touched cell is left out.
 template <class Visit>
 void ForEachRegionCell(const CellGrid& g, const Vec2& p, const Vec2& q, Visit&& visit) {
-  const Box box{std::min(p.x, q.x) - g.slack, std::min(p.y, q.y) - g.slack, std::max(p.x, q.x) + g.slack,
-                      std::max(p.y, q.y) + g.slack};
-  const int64_t spanX = CellIndex(box.hiX, g.originX, g.scale, g.nx) - CellIndex(box.loX, g.originX, g.scale, g.nx);
-  const int64_t spanY = CellIndex(box.hiY, g.originY, g.scale, g.ny) - CellIndex(box.loY, g.originY, g.scale, g.ny);
-  if (spanX == 0 || spanY == 0 || (spanX == 1 && spanY == 1)) {
-    ForEachBoxCell(g, box, visit);
+  const int64_t x0 = CellIndex(std::min(p.x, q.x) - g.slack, g.originX, g.scale, g.nx);
+  const int64_t x1 = CellIndex(std::max(p.x, q.x) + g.slack, g.originX, g.scale, g.nx);
+  const int64_t y0 = CellIndex(std::min(p.y, q.y) - g.slack, g.originY, g.scale, g.ny);
+  const int64_t y1 = CellIndex(std::max(p.y, q.y) + g.slack, g.originY, g.scale, g.ny);
+  if (x0 == x1 || y0 == y1 || (x1 - x0 == 1 && y1 - y0 == 1)) {
+    ForEachCellIn(g, x0, x1, y0, y1, visit);
     return;
   }
   const bool alongX = std::fabs(q.x - p.x) >= std::fabs(q.y - p.y);
   const double pa = alongX ? p.x : p.y, pb = alongX ? p.y : p.x;
   const double qa = alongX ? q.x : q.y, qb = alongX ? q.y : q.x;
   const double originA = alongX ? g.originX : g.originY, originB = alongX ? g.originY : g.originX;
-  const int64_t cellsA = alongX ? g.nx : g.ny, cellsB = alongX ? g.ny : g.nx;
+  const int64_t cellsB = alongX ? g.ny : g.nx;
   const double lo = std::min(pa, qa), hi = std::max(pa, qa);
   const double slope = (qb - pb) / (qa - pa);  // at most 1 in size; qa != pa as the box spans cells
-  const int64_t first = CellIndex(lo - g.slack, originA, g.scale, cellsA);
-  const int64_t last = CellIndex(hi + g.slack, originA, g.scale, cellsA);
-  for (int64_t band = first; band <= last; ++band) {
+  for (int64_t band = alongX ? x0 : y0, last = alongX ? x1 : y1; band <= last; ++band) {
     const double from = std::max(lo, originA + static_cast<double>(band) * g.cell - g.slack);
     const double to = std::min(hi, originA + static_cast<double>(band + 1) * g.cell + g.slack);
     const double at0 = pb + (from - pa) * slope, at1 = pb + (to - pa) * slope;
@@ -126,7 +157,8 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
   for (size_t i = 0; i < count; ++i) {
     Box b;
     if (!units.BoxOf(i, &b)) continue;
-    units.Cells(g, i, [&g, &fill, i](size_t c) { g.items[fill[c]++] = static_cast<uint32_t>(i); });
+    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), b);
+    units.Cells(g, i, [&g, &fill, &item](size_t c) { g.items[fill[c]++] = item; });
   }
   return g;
 }
@@ -138,16 +170,16 @@ template <class PathOf>
 uint64_t CountCellPairs(const CellGrid& g, PathOf&& pathOf, bool withinPaths) {
   uint64_t pairs = 0;
   for (size_t c = 0; c + 1 < g.start.size(); ++c) {
-    const uint32_t* first = g.items.data() + g.start[c];
-    const uint32_t* last = g.items.data() + g.start[c + 1];
+    const CellItem* first = g.items.data() + g.start[c];
+    const CellItem* last = g.items.data() + g.start[c + 1];
     const uint64_t n = static_cast<uint64_t>(last - first);
     if (n < 2) continue;
     pairs += n * (n - 1) / 2;
     if (withinPaths) continue;
-    for (const uint32_t* run = first; run != last;) {
-      const uint32_t path = pathOf(*run);
-      const uint32_t* end = run;
-      while (end != last && pathOf(*end) == path) ++end;
+    for (const CellItem* run = first; run != last;) {
+      const uint32_t path = pathOf(run->unit);
+      const CellItem* end = run;
+      while (end != last && pathOf(end->unit) == path) ++end;
       const uint64_t k = static_cast<uint64_t>(end - run);
       pairs -= k * (k - 1) / 2;
       run = end;

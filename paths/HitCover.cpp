@@ -13,9 +13,11 @@ constexpr double kCoverRadius = 1.5 - 1.0 / 1024;
 constexpr double kLargestCell = 8.0;
 constexpr double kSmallestCell = 0.5;
 
-// Sub-cell of v on one axis, -1 or count when v lies outside.
+// Sub-cell of v on one axis, -1 or count when v lies outside (or is not a number).
 int64_t SubCell(double v, double origin, double perPixel, int64_t count) {
-  return SaturatingTrunc(std::floor((v - origin) * perPixel), -1, count, -1);
+  const double at = (v - origin) * perPixel;
+  if (!(at >= 0)) return -1;
+  return at < static_cast<double>(count) ? static_cast<int64_t>(at) : count;
 }
 
 // Bits of columns c0..c1 (0..7) in each of rows r0..r1 (0..7) of a cell's mask.
@@ -95,20 +97,60 @@ bool IsPointCovered(const HitCover& cover, const Vec2& at) {
   return (cover.masks[static_cast<size_t>((row >> 3) * cover.cellsAcross + (column >> 3))] & bit) != 0;
 }
 
-bool IsBoxCovered(const HitCover& cover, const Vec2& lo, const Vec2& hi) {
-  if (!cover.marked) return false;
+BoxCover CoverOfBox(const HitCover& cover, const Vec2& lo, const Vec2& hi) {
+  if (!cover.marked) return BoxCover::kNone;
   const int64_t column0 = SubCell(lo.x, cover.originX, cover.perPixel, cover.columns);
   const int64_t column1 = SubCell(hi.x, cover.originX, cover.perPixel, cover.columns);
   const int64_t row0 = SubCell(lo.y, cover.originY, cover.perPixel, cover.rows);
   const int64_t row1 = SubCell(hi.y, cover.originY, cover.perPixel, cover.rows);
-  if (column0 < 0 || row0 < 0 || column1 >= cover.columns || row1 >= cover.rows) return false;
+  if (column0 < 0 || row0 < 0 || column1 >= cover.columns || row1 >= cover.rows) return BoxCover::kNone;
+  bool all = true, some = false;
   for (int64_t cy = row0 >> 3; cy <= row1 >> 3; ++cy) {
     const int64_t r0 = std::max(row0, cy * 8) - cy * 8, r1 = std::min(row1, cy * 8 + 7) - cy * 8;
     for (int64_t cx = column0 >> 3; cx <= column1 >> 3; ++cx) {
       const int64_t c0 = std::max(column0, cx * 8) - cx * 8, c1 = std::min(column1, cx * 8 + 7) - cx * 8;
       const uint64_t mask = MaskOf(c0, c1, r0, r1);
-      if ((cover.masks[static_cast<size_t>(cy * cover.cellsAcross + cx)] & mask) != mask) return false;
+      const uint64_t marked = cover.masks[static_cast<size_t>(cy * cover.cellsAcross + cx)] & mask;
+      all = all && marked == mask;
+      some = some || marked != 0;
     }
   }
-  return true;
+  return all ? BoxCover::kAll : some ? BoxCover::kSome : BoxCover::kNone;
+}
+
+bool FindUncoveredParts(const Vec2& a0, const Vec2& c, const std::vector<Hit>& hits, const std::vector<size_t>& near,
+                        std::vector<Interval>* parts) {
+  // Chords of a radius 2^-10 px short of kCoverRadius: their rounding (below 2^-19 px within
+  // 2^32, where a hit near the edge and its start differ exactly or nearly so) moves their
+  // ends by far less than the 0.0015 px by which the chords of kCoverRadius are longer.
+  constexpr double r = kCoverRadius - 1.0 / 1024;
+  const double lengthSq = c.x * c.x + c.y * c.y;
+  std::vector<Interval>& covered = *parts;
+  covered.clear();
+  for (const size_t k : near) {
+    const Hit& h = hits[k];
+    const Vec2 d{a0.x - h.x, a0.y - h.y};
+    if (!(std::isfinite(d.x) && std::isfinite(d.y))) continue;
+    if (lengthSq == 0) {
+      if (d.x * d.x + d.y * d.y < r * r) covered.push_back(Interval{0, 1});
+      continue;
+    }
+    const double across = c.x * d.y - c.y * d.x;
+    const double room = r * r - across * across / lengthSq;  // squared half chord
+    if (!(room > 0)) continue;
+    const double middle = -(c.x * d.x + c.y * d.y) / lengthSq, half = std::sqrt(room / lengthSq);
+    if (middle + half >= 0 && middle - half <= 1) covered.push_back(Interval{middle - half, middle + half});
+  }
+  std::sort(covered.begin(), covered.end(), [](const Interval& l, const Interval& r) { return l.from < r.from; });
+  // What the chords leave of [0, 1], closed at both ends so that nothing uncovered is left out.
+  std::vector<Interval> gaps;
+  double reached = 0;
+  for (const Interval& chord : covered) {
+    if (chord.from > reached) gaps.push_back(Interval{reached, std::min(chord.from, 1.0)});
+    reached = std::max(reached, chord.to);
+    if (reached >= 1) break;
+  }
+  if (reached < 1) gaps.push_back(Interval{reached, 1});
+  *parts = std::move(gaps);
+  return !parts->empty();
 }

@@ -35,5 +35,19 @@ HitCover MakeHitCover(const CellGrid& grid);
 void CoverNewHits(const std::vector<Hit>& hits, HitCover* cover);
 
 bool IsPointCovered(const HitCover& cover, const Vec2& at);
-// Whether every point of the box [lo, hi] is covered.
-bool IsBoxCovered(const HitCover& cover, const Vec2& lo, const Vec2& hi);
+
+enum class BoxCover { kNone, kSome, kAll };
+// Whether the sub-cells of the box [lo, hi] are all marked (every point of it is covered), some
+// of them, or none.
+BoxCover CoverOfBox(const HitCover& cover, const Vec2& lo, const Vec2& hi);
+
+// A range of an edge's parameter t.
+struct Interval {
+  double from, to;
+};
+
+// The parts of the edge a0 + t·c, 0 <= t <= 1, that the hits of `near` (indices into hits) may
+// leave uncovered, measured point by point rather than by sub-cells; a crossing found on the
+// edge outside them is a duplicate. Returns whether any part is left.
+bool FindUncoveredParts(const Vec2& a0, const Vec2& c, const std::vector<Hit>& hits, const std::vector<size_t>& near,
+                        std::vector<Interval>* parts);

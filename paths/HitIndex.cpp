@@ -18,20 +18,23 @@ bool IsNear(const Hit& h, double x, double y) {
   return dx * dx + dy * dy < kDuplicateDistSq;
 }
 
+// floor(v / 4), clamped; v is finite.
 int64_t CellOf(double v) {
-  const double c = std::floor(v * kCellScale);
+  const double c = v * kCellScale;
   if (c <= -kCellLimit) return -static_cast<int64_t>(kCellLimit);
   if (c >= kCellLimit) return static_cast<int64_t>(kCellLimit);
-  return static_cast<int64_t>(c);
+  const int64_t truncated = static_cast<int64_t>(c);
+  return static_cast<double>(truncated) > c ? truncated - 1 : truncated;
 }
 
 uint64_t CellKey(int64_t cx, int64_t cy) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
 }
 
+// Fibonacci hashing: the top bits of the product spread neighbouring cells over the table.
 size_t SlotOf(const HitIndex& index, uint64_t key) {
   const size_t mask = index.keys.size() - 1;
-  size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+  size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> index.shift);
   while (index.heads[slot] != 0 && index.keys[slot] != key) slot = (slot + 1) & mask;
   return slot;
 }
@@ -42,6 +45,8 @@ void Grow(HitIndex* index) {
   std::vector<uint64_t> keys = std::move(index->keys);
   std::vector<size_t> heads = std::move(index->heads);
   const size_t size = keys.empty() ? 1024 : 2 * keys.size();
+  index->shift = 64;
+  for (size_t s = size; s > 1; s >>= 1) --index->shift;
   index->keys.assign(size, 0);
   index->heads.assign(size, 0);
   for (size_t i = 0; i < keys.size(); ++i) {
@@ -56,6 +61,7 @@ bool IsFinitePoint(double x, double y) { return std::isfinite(x) && std::isfinit
 
 void CatchUp(HitIndex* index) {
   const std::vector<Hit>& hits = *index->hits;
+  if (index->indexed == hits.size()) return;
   index->older.resize(hits.size(), 0);
   for (; index->indexed < hits.size(); ++index->indexed) {
     const Hit& h = hits[index->indexed];
@@ -103,8 +109,30 @@ HitIndex MakeHitIndex(std::vector<Hit>* hits) {
   return index;
 }
 
-void RecordCrossing(HitIndex* index, double x, double y, double angleA, double angleB) {
+void CollectHitsNear(HitIndex* index, const Vec2& lo, const Vec2& hi, std::vector<size_t>* near) {
+  near->clear();
   const std::vector<Hit>& hits = *index->hits;
-  const bool duplicate = hits.size() < kScanLimit ? IsDuplicateByScan(hits, x, y) : IsDuplicateByCells(index, x, y);
-  if (!duplicate) index->hits->push_back(Hit{x, y, angleA, angleB});
+  if (hits.size() < kScanLimit || !IsFinitePoint(lo.x, lo.y) || !IsFinitePoint(hi.x, hi.y)) {
+    for (size_t i = 0; i < hits.size(); ++i) near->push_back(i);
+    return;
+  }
+  CatchUp(index);
+  if (index->used == 0) return;
+  const int64_t x1 = CellOf(hi.x + kWindow), y0 = CellOf(lo.y - kWindow), y1 = CellOf(hi.y + kWindow);
+  for (int64_t gx = CellOf(lo.x - kWindow); gx <= x1; ++gx) {
+    for (int64_t gy = y0; gy <= y1; ++gy) {
+      for (size_t at = index->heads[SlotOf(*index, CellKey(gx, gy))]; at != 0; at = index->older[at - 1]) {
+        near->push_back(at - 1);
+      }
+    }
+  }
+}
+
+bool IsDuplicateCrossing(HitIndex* index, double x, double y) {
+  const std::vector<Hit>& hits = *index->hits;
+  return hits.size() < kScanLimit ? IsDuplicateByScan(hits, x, y) : IsDuplicateByCells(index, x, y);
+}
+
+void RecordCrossing(HitIndex* index, double x, double y, double angleA, double angleB) {
+  if (!IsDuplicateCrossing(index, x, y)) index->hits->push_back(Hit{x, y, angleA, angleB});
 }

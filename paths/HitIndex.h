@@ -27,10 +27,18 @@ struct HitIndex {
   std::vector<uint64_t> keys;    // open addressing by cell key; slots whose head is 0 are free
   std::vector<size_t> heads;     // per slot, the newest hit of its cell + 1
   size_t used = 0;               // occupied slots
+  int shift = 64;                // 64 - log2 of the slot count
   std::vector<size_t> older;     // hit -> previous hit of its cell + 1, 0 ends
 };
 
 HitIndex MakeHitIndex(std::vector<Hit>* hits);
+
+// Replaces near with the indices of the hits of the list that may lie within 1.5 px of the box
+// [lo, hi], and perhaps others: all of them while the list is short or the box not finite.
+void CollectHitsNear(HitIndex* index, const Vec2& lo, const Vec2& hi, std::vector<size_t>* near);
+
+// Whether a hit of the list lies within 1.5 px of (x, y).
+bool IsDuplicateCrossing(HitIndex* index, double x, double y);
 
 // Appends {x, y, angleA, angleB} unless a hit of the list lies within 1.5 px of (x, y).
 void RecordCrossing(HitIndex* index, double x, double y, double angleA, double angleB);
