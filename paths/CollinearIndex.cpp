@@ -117,24 +117,21 @@ void LinkNeighbours(CollinearIndex* index) {
 
 }  // namespace
 
-CollinearIndex BuildCollinearIndex(const EdgeTable& table, double minPairLength, uint64_t* pairs) {
+CollinearIndex BuildCollinearIndex(const EdgeTable& table, double minPairLength, double longest, double longestLoose,
+                                   uint64_t* pairs) {
   CollinearIndex index;
   *pairs = 0;
-  double longest = 0, longestLoose = 0;
+  if (!(longest * longestLoose > minPairLength)) return index;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool any = false;
   for (const EdgeRecord& e : table.edges) {
     if (e.kind != EdgeKind::kGrid) continue;
-    const double length = LengthL1(DirectionOf(e));
-    longest = std::max(longest, length);
-    if (!e.pinned) longestLoose = std::max(longestLoose, length);
     minX = any ? std::min({minX, e.a0.x, e.a1.x}) : std::min(e.a0.x, e.a1.x);
     minY = any ? std::min({minY, e.a0.y, e.a1.y}) : std::min(e.a0.y, e.a1.y);
     maxX = any ? std::max({maxX, e.a0.x, e.a1.x}) : std::max(e.a0.x, e.a1.x);
     maxY = any ? std::max({maxY, e.a0.y, e.a1.y}) : std::max(e.a0.y, e.a1.y);
     any = true;
   }
-  if (longestLoose == 0) return index;
   const double reach = (maxX - minX) / 2 + (maxY - minY) / 2;
   const Frame frame{(minX + maxX) / 2, (minY + maxY) / 2, std::max(reach, 1.0) * kOffsetWidthPerReach};
   for (uint32_t i = 0; i < table.edges.size(); ++i) {

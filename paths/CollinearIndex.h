@@ -41,8 +41,10 @@ inline constexpr uint32_t kNoEntry = 0xFFFFFFFFu;
 // Enters the kGrid edges that may pass the edge test as a nearly parallel pair with an edge of
 // a loose segment: edges of loose segments, and pinned edges, each only when its |dx| + |dy|
 // times that of the longest possible partner reaches minPairLength. pairs receives an upper
-// bound on the pairs the index offers.
-CollinearIndex BuildCollinearIndex(const EdgeTable& table, double minPairLength, uint64_t* pairs);
+// bound on the pairs the index offers. longest and longestLoose are the largest |dx| + |dy| of a
+// kGrid edge and of one of a loose segment.
+CollinearIndex BuildCollinearIndex(const EdgeTable& table, double minPairLength, double longest, double longestLoose,
+                                   uint64_t* pairs);
 
 // Replaces partners with every edge of the index in a key next to edge's whose segment box
 // may pass the prefilter with edge's segment box, where at least one of the two is loose;

@@ -68,6 +68,8 @@ constexpr double kCellSlack = 1.0 / 64;
 constexpr double kMinParallelPair = 34.0;  // |C|·|E| of a nearly parallel pair that passes
 // Edges up to this |dx| + |dy| are looked at hit by hit where earlier hits cover them in part.
 constexpr double kCoverableLength = 16.0;
+// Crossings found before the cover of earlier hits may be kept.
+constexpr size_t kCoverFrom = 4096;
 
 // A crossing with its place in the plain order of its chunk; edges by table index.
 struct Found {
@@ -94,13 +96,17 @@ struct Search {
   EdgeTable table;
   std::vector<uint8_t> active;  // per segment: its edges take part
   std::vector<Region> regions;  // per edge, for kGrid edges
+  std::vector<CellItem> items;  // per edge, its item in the grid
   CellGrid grid;
   CollinearIndex lines;
   HitCover cover;
+  bool covering = false;   // whether the cover is kept: once most crossings found are duplicates
+  size_t foundSoFar = 0;   // crossings of the finished chunks that reached the duplicate rule
+  size_t keptSoFar = 0;    // and that were kept
   std::vector<uint32_t> cursors;  // per cell, its first item a query may still want
   std::vector<uint32_t> stamps;   // per edge, the last query that tested it
   uint32_t stamp = 0;
-  double longest = 0;  // the largest |dx| + |dy| of a kGrid edge
+  double longest = 0, longestLoose = 0;  // the largest |dx| + |dy| of a kGrid edge, of a loose one
   std::vector<uint32_t> partners;
   std::vector<size_t> near;
   std::vector<Interval> parts;
@@ -110,11 +116,12 @@ struct Search {
 [[noreturn]] void ThrowOverBudget() { throw std::length_error("crossing search over its work budget"); }
 
 EdgeKind KindOf(const Vec2& a0, const Vec2& a1) {
-  if (!(std::isfinite(a0.x) && std::isfinite(a0.y) && std::isfinite(a1.x) && std::isfinite(a1.y)))
-    return EdgeKind::kBroken;
-  const bool near = std::fabs(a0.x) <= kGridCoord && std::fabs(a0.y) <= kGridCoord &&
-                    std::fabs(a1.x) <= kGridCoord && std::fabs(a1.y) <= kGridCoord;
-  return near ? EdgeKind::kGrid : EdgeKind::kFar;
+  // A comparison with a value that is not a number is false.
+  if (std::fabs(a0.x) <= kGridCoord && std::fabs(a0.y) <= kGridCoord && std::fabs(a1.x) <= kGridCoord &&
+      std::fabs(a1.y) <= kGridCoord)
+    return EdgeKind::kGrid;
+  const bool finite = std::isfinite(a0.x) && std::isfinite(a0.y) && std::isfinite(a1.x) && std::isfinite(a1.y);
+  return finite ? EdgeKind::kFar : EdgeKind::kBroken;
 }
 
 Region RegionOf(const EdgeRecord& e) {
@@ -250,7 +257,11 @@ void BuildEdges(const std::vector<SearchPath>& paths, bool self, Search* s) {
         e.pinned = pinned;
         t.edges.push_back(e);
         s->regions.push_back(e.kind == EdgeKind::kGrid ? RegionOf(e) : Region{});
-        if (e.kind == EdgeKind::kGrid) s->longest = std::max(s->longest, std::fabs(e.a1.x - e.a0.x) + std::fabs(e.a1.y - e.a0.y));
+        if (e.kind == EdgeKind::kGrid) {
+          const Vec2 c = DirectionOf(e);
+          s->longest = std::max(s->longest, std::fabs(c.x) + std::fabs(c.y));
+          if (!pinned) s->longestLoose = std::max(s->longestLoose, std::fabs(c.x) + std::fabs(c.y));
+        }
       }
     }
   }
@@ -304,13 +315,12 @@ Region RegionOfPart(const EdgeRecord& e, double t0, double t1) {
 }
 
 // Tests edge i against every partner with table index in [from, to) whose region shares a cell
-// with region r (edge i's, or a part of it) and meets it. `from` never decreases from one
-// query to the next between resets of the cursors, so each cell's cursor only moves on past
-// the items no later query wants.
-void QueryCells(Search* s, uint32_t i, const Region& r, uint32_t from, uint32_t to) {
+// with region r (edge i's, or a part of it) and meets its item. `from` never decreases from
+// one query to the next between resets of the cursors, so each cell's cursor only moves on
+// past the items no later query wants.
+void QueryCells(Search* s, uint32_t i, const Region& r, const CellItem& item, uint32_t from, uint32_t to) {
   const CellGrid& g = s->grid;
   const uint32_t stamp = s->stamp;
-  const CellItem item = ItemOf(g, i, RegionBox(r));
   ForEachRegionCell(g, r.p, r.q, [s, i, from, to, stamp, &item, &g](size_t cell) {
     const CellItem* end = g.items.data() + g.start[cell + 1];
     uint32_t& cursor = s->cursors[cell];
@@ -335,7 +345,7 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
   if (c.x == 0 && c.y == 0) return;  // D = 0 with every partner
   const Vec2 a1{a.a0.x + c.x, a.a0.y + c.y};
   const Vec2 lo{std::min(a.a0.x, a1.x), std::min(a.a0.y, a1.y)}, hi{std::max(a.a0.x, a1.x), std::max(a.a0.y, a1.y)};
-  const BoxCover cover = CoverOfBox(s->cover, lo, hi);
+  const BoxCover cover = s->covering ? CoverOfBox(s->cover, lo, hi) : BoxCover::kNone;
   if (cover == BoxCover::kAll) return;
   ++s->stamp;
   const double length = std::fabs(c.x) + std::fabs(c.y);
@@ -343,11 +353,14 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
     CollectHitsNear(index, lo, hi, &s->near);
     if (!FindUncoveredParts(a.a0, c, *index->hits, s->near, &s->parts)) return;
     if (length * s->longest <= kMinParallelPair) {
-      for (const Interval& part : s->parts) QueryCells(s, i, RegionOfPart(a, part.from, part.to), from, to);
+      for (const Interval& part : s->parts) {
+        const Region r = RegionOfPart(a, part.from, part.to);
+        QueryCells(s, i, r, ItemOf(s->grid, i, RegionBox(r)), from, to);
+      }
       return;
     }
   }
-  QueryCells(s, i, s->regions[i], from, to);
+  QueryCells(s, i, s->regions[i], s->items[i], from, to);
   CollectCollinearPartners(s->lines, s->table, i, &s->partners);
   for (const uint32_t j : s->partners) {
     if (j < from || j >= to || s->stamps[j] == s->stamp) continue;
@@ -393,10 +406,16 @@ void CollectChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
 }
 
 void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
-  CoverNewHits(*index->hits, &s->cover);
+  // Keeping the cover pays where most crossings are duplicates of earlier hits; it changes
+  // which crossings are looked at, never which are recorded.
+  s->covering = s->covering || (s->foundSoFar - s->keptSoFar > s->keptSoFar && s->foundSoFar > kCoverFrom);
+  if (s->covering) CoverNewHits(*index->hits, &s->cover);
   s->found.clear();
   CollectChunk(s, path, selfChunk, index);
   std::sort(s->found.begin(), s->found.end(), FoundBefore);
+  std::vector<Hit>& hits = *index->hits;
+  if (hits.capacity() - hits.size() < s->found.size()) hits.reserve(std::max(2 * hits.capacity(), hits.size() + s->found.size()));
+  const size_t before = hits.size();
   for (const Found& f : s->found) {
     const EdgeRecord& a = s->table.edges[f.edgeA];
     const EdgeRecord& b = s->table.edges[f.edgeB];
@@ -405,8 +424,10 @@ void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
     const Vec2 c = DirectionOf(a), e = DirectionOf(b);
     Vec2 at;
     if (!SegmentCrossing(a.a0, c, b.a0, e, &at) || IsDuplicateCrossing(index, at.x, at.y)) continue;
-    index->hits->push_back(Hit{at.x, at.y, std::atan2(c.y, c.x), std::atan2(e.y, e.x)});
+    hits.push_back(Hit{at.x, at.y, std::atan2(c.y, c.x), std::atan2(e.y, e.x)});
   }
+  s->foundSoFar += s->found.size();
+  s->keptSoFar += hits.size() - before;
 }
 
 // Pairs with a far edge that the search may test, at most: each far edge against every edge,
@@ -427,10 +448,10 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   BuildSegments(paths, &s);
   uint64_t pairs = MarkActiveSegments(self, &s);
   BuildEdges(paths, self, &s);
-  s.grid = BuildCellGrid(EdgeUnits{&s}, s.table.edges.size(), kCellSlack);
+  s.grid = BuildCellGrid(EdgeUnits{&s}, s.table.edges.size(), kCellSlack, &s.items);
   pairs += CountCellPairs(s.grid, [&s](uint32_t i) { return s.table.edges[i].path; }, self);
   uint64_t linePairs = 0;
-  s.lines = BuildCollinearIndex(s.table, kMinParallelPair, &linePairs);
+  s.lines = BuildCollinearIndex(s.table, kMinParallelPair, s.longest, s.longestLoose, &linePairs);
   if (pairs + linePairs + FarPairs(s.table) > budget.candidatePairs) ThrowOverBudget();
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);

@@ -28,15 +28,10 @@ struct CellGrid {
   std::vector<CellItem> items;  // cell after cell, each cell by ascending unit
 };
 
-inline float FloatBelow(double v) {
-  const float f = static_cast<float>(v);
-  return static_cast<double>(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
-}
-
-inline float FloatAbove(double v) {
-  const float f = static_cast<float>(v);
-  return static_cast<double>(f) < v ? std::nextafter(f, HUGE_VALF) : f;
-}
+// Floats at or below and at or above v: moved out by more than the float rounding (2^-24 of
+// the value, or the smallest normal float) before they are rounded.
+inline float FloatBelow(double v) { return static_cast<float>(v - std::fabs(v) * 0x1p-23 - 0x1p-126); }
+inline float FloatAbove(double v) { return static_cast<float>(v + std::fabs(v) * 0x1p-23 + 0x1p-126); }
 
 // A box as a cell item of the grid holds it.
 inline CellItem ItemOf(const CellGrid& g, uint32_t unit, const Box& b) {
@@ -110,17 +105,21 @@ inline constexpr double kEntriesPerUnit = 8.0;
 // Builds the grid over the units i < count for which units.BoxOf(i, &box) gives a box;
 // units.Cells(grid, i, visit) visits the cells of unit i. Cells start at the units' mean box
 // size and double until the cells and the entries both stay within a fixed multiple of the
-// unit count, so memory is linear in the input whatever its spread.
+// unit count, so memory is linear in the input whatever its spread. unitItems, if given,
+// receives each unit's item.
 template <class Units>
-CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
+CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vector<CellItem>* unitItems = nullptr) {
   CellGrid g;
   g.slack = slack;
   size_t inGrid = 0;
   Box all{0, 0, 0, 0};
   double extent = 0;
+  std::vector<Box> boxes(count);
+  std::vector<uint8_t> present(count, 0);
   for (size_t i = 0; i < count; ++i) {
-    Box b;
+    Box& b = boxes[i];
     if (!units.BoxOf(i, &b)) continue;
+    present[i] = 1;
     all = inGrid ? Box{std::min(all.loX, b.loX), std::min(all.loY, b.loY), std::max(all.hiX, b.hiX),
                              std::max(all.hiY, b.hiY)}
                  : b;
@@ -142,8 +141,7 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
     g.start.assign(static_cast<size_t>(g.nx * g.ny) + 1, 0);
     size_t entries = 0;
     for (size_t i = 0; i < count; ++i) {
-      Box b;
-      if (!units.BoxOf(i, &b)) continue;
+      if (!present[i]) continue;
       units.Cells(g, i, [&g, &entries](size_t c) {
         ++g.start[c + 1];
         ++entries;
@@ -154,10 +152,11 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
   for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
   g.items.resize(g.start.back());
   std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
+  if (unitItems) unitItems->assign(count, CellItem{});
   for (size_t i = 0; i < count; ++i) {
-    Box b;
-    if (!units.BoxOf(i, &b)) continue;
-    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), b);
+    if (!present[i]) continue;
+    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), boxes[i]);
+    if (unitItems) (*unitItems)[i] = item;
     units.Cells(g, i, [&g, &fill, &item](size_t c) { g.items[fill[c]++] = item; });
   }
   return g;

@@ -104,6 +104,17 @@ BoxCover CoverOfBox(const HitCover& cover, const Vec2& lo, const Vec2& hi) {
   const int64_t row0 = SubCell(lo.y, cover.originY, cover.perPixel, cover.rows);
   const int64_t row1 = SubCell(hi.y, cover.originY, cover.perPixel, cover.rows);
   if (column0 < 0 || row0 < 0 || column1 >= cover.columns || row1 >= cover.rows) return BoxCover::kNone;
+  // Most boxes lie in one cell whose sub-cells are all marked or none.
+  if (column0 >> 3 == column1 >> 3 && row0 >> 3 == row1 >> 3) {
+    const uint64_t cell = cover.masks[static_cast<size_t>((row0 >> 3) * cover.cellsAcross + (column0 >> 3))];
+    if (cell == 0) return BoxCover::kNone;
+    if (cell == ~uint64_t(0)) return BoxCover::kAll;
+  }
+  uint64_t any = 0;
+  for (int64_t cy = row0 >> 3; cy <= row1 >> 3; ++cy) {
+    for (int64_t cx = column0 >> 3; cx <= column1 >> 3; ++cx) any |= cover.masks[static_cast<size_t>(cy * cover.cellsAcross + cx)];
+  }
+  if (any == 0) return BoxCover::kNone;
   bool all = true, some = false;
   for (int64_t cy = row0 >> 3; cy <= row1 >> 3; ++cy) {
     const int64_t r0 = std::max(row0, cy * 8) - cy * 8, r1 = std::min(row1, cy * 8 + 7) - cy * 8;

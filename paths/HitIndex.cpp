@@ -61,10 +61,9 @@ bool IsFinitePoint(double x, double y) { return std::isfinite(x) && std::isfinit
 
 void CatchUp(HitIndex* index) {
   const std::vector<Hit>& hits = *index->hits;
-  if (index->indexed == hits.size()) return;
-  index->older.resize(hits.size(), 0);
   for (; index->indexed < hits.size(); ++index->indexed) {
     const Hit& h = hits[index->indexed];
+    index->older.push_back(0);
     if (!IsFinitePoint(h.x, h.y)) continue;
     Grow(index);
     const uint64_t key = CellKey(CellOf(h.x), CellOf(h.y));
@@ -73,7 +72,7 @@ void CatchUp(HitIndex* index) {
       index->keys[slot] = key;
       ++index->used;
     }
-    index->older[index->indexed] = index->heads[slot];
+    index->older.back() = index->heads[slot];
     index->heads[slot] = index->indexed + 1;
   }
 }
