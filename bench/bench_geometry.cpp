@@ -2,10 +2,10 @@
 // (also turned, so that edges collinear across paths differ by rounding), lattices of long and
 // of short straight edges, a mixed scene, one long path's own crossings and a dense Repeater
 // spirograph. Each crossing scene runs in its plain form (every edge pair of overlapping
-// segments) and through the search's indexes; the ratio of the two from the same run is
-// printed after the table, with the time of the scenes too large for the plain form, and for
-// the scenes of fixed crossing density the time per edge, which stays flat when the growth is
-// linear.
+// segments) and through the search's entry point; the two times and their ratio from the same
+// run are printed after the table (the largest spirograph without its plain time, which would
+// take hours), and for the scenes of fixed crossing density the time per edge, which stays
+// flat when the growth is linear.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -318,50 +318,57 @@ std::vector<CrossingScene> MakeScenes() {
   return scenes;
 }
 
-// After the table: plain time over grid time for every scene that ran both ways, and the grid's
-// time per edge for the scenes of fixed density.
+// After the table, from the same run: each scene's plain and search times side by side with
+// their ratio, in the order of the scenes, and the search's time per edge at fixed density.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(const std::vector<CrossingScene>* scenes) : scenes_(scenes) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (!run.aggregate_name.empty() && run.aggregate_name != "median") continue;
       const std::string name = run.run_name.str();
       times_[name] = run.GetAdjustedRealTime();
-      const auto edges = run.counters.find("edges");
-      if (edges != run.counters.end()) edges_[name] = edges->second.value;
+      for (const char* counter : {"edges", "hits"}) {
+        const auto found = run.counters.find(counter);
+        if (found != run.counters.end()) counters_[name + "#" + counter] = found->second.value;
+      }
     }
   }
+
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nCrossing search, plain time / grid time (same run):\n");
-    for (const auto& [name, time] : times_) {
-      const size_t cut = name.rfind("/grid");
-      if (cut == std::string::npos || cut + 5 != name.size()) continue;
-      const auto plain = times_.find(name.substr(0, cut) + "/plain");
-      if (plain != times_.end() && time > 0)
-        std::printf("  %-40s %10.1f x\n", name.substr(0, cut).c_str(), plain->second / time);
+    std::printf("\nCrossing search against the plain loop (same run):\n");
+    std::printf("  %-28s %9s %9s %11s %11s %9s\n", "scene", "edges", "hits", "plain ms", "search ms", "ratio");
+    for (const CrossingScene& scene : *scenes_) {
+      const std::string base = "Crossings/" + scene.name;
+      const auto search = times_.find(base + "/search");
+      if (search == times_.end()) continue;
+      const auto plain = times_.find(base + "/plain");
+      std::printf("  %-28s %9.0f %9.0f ", scene.name.c_str(), counters_[base + "/search#edges"],
+                  counters_[base + "/search#hits"]);
+      if (plain == times_.end()) {
+        std::printf("%11s %11.2f %9s\n", "-", search->second, "-");
+      } else {
+        std::printf("%11.2f %11.2f %8.1fx\n", plain->second, search->second, plain->second / search->second);
+      }
     }
-    std::printf("\nCrossing search, time of the scenes too large for the plain form:\n");
-    for (const auto& [name, time] : times_) {
-      const size_t cut = name.rfind("/grid");
-      if (cut == std::string::npos || cut + 5 != name.size()) continue;
-      if (times_.find(name.substr(0, cut) + "/plain") == times_.end())
-        std::printf("  %-40s %10.1f ms\n", name.substr(0, cut).c_str(), time);
-    }
-    std::printf("\nGrid time per edge at fixed crossing density:\n");
-    for (const auto& [name, time] : times_) {
-      if (name.find("density/") == std::string::npos || name.rfind("/grid") + 5 != name.size()) continue;
-      const auto edges = edges_.find(name);
-      if (edges != edges_.end() && edges->second > 0)
-        std::printf("  %-40s %8.0f edges %10.1f ns per edge\n", name.c_str(), edges->second,
-                    time * 1e6 / edges->second);
+    std::printf("\nSearch time per edge at fixed crossing density:\n");
+    for (const CrossingScene& scene : *scenes_) {
+      if (!scene.density) continue;
+      const std::string name = "Crossings/" + scene.name + "/search";
+      const auto time = times_.find(name);
+      const double edges = counters_[name + "#edges"];
+      if (time != times_.end() && edges > 0)
+        std::printf("  %-28s %9.0f edges %9.1f ns per edge\n", scene.name.c_str(), edges, time->second * 1e6 / edges);
     }
   }
 
  private:
-  std::map<std::string, double> times_;  // in the benchmarks' unit, milliseconds
-  std::map<std::string, double> edges_;
+  const std::vector<CrossingScene>* scenes_;
+  std::map<std::string, double> times_;     // in the benchmarks' unit, milliseconds
+  std::map<std::string, double> counters_;  // by case name and counter
 };
 
 }  // namespace
@@ -371,13 +378,13 @@ int main(int argc, char** argv) {
   for (const CrossingScene& s : scenes) {
     for (bool plain : {true, false}) {
       if (plain && !s.plain) continue;
-      benchmark::RegisterBenchmark(("Crossings/" + s.name + (plain ? "/plain" : "/grid")).c_str(), BM_Crossings, &s,
-                                   plain)
+      benchmark::RegisterBenchmark(("Crossings/" + s.name + (plain ? "/plain" : "/search")).c_str(), BM_Crossings,
+                                   &s, plain)
           ->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter(&scenes);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
