@@ -71,18 +71,26 @@ constexpr double kCoverableLength = 16.0;
 // Crossings found before the cover of earlier hits may be kept.
 constexpr size_t kCoverFrom = 4096;
 
-// A crossing with its place in the plain order of its chunk; edges by table index.
+// A crossing with its place in the plain order: its chunk (the earlier path of a pair, or after
+// all of those the path of an own crossing), then the later path, segment of A, segment of B,
+// edge of A, edge of B (edges by table index), packed two to a key; with what recording it
+// takes, so that the sorted list is recorded without going back to the edges.
 struct Found {
-  uint32_t pathB, segA, segB, edgeA, edgeB;
+  uint64_t chunkAndPathB, segments, edges;
+  Vec2 at, c, e;  // the crossing and the two edges' directions
 };
 
 bool FoundBefore(const Found& l, const Found& r) {
-  if (l.pathB != r.pathB) return l.pathB < r.pathB;
-  if (l.segA != r.segA) return l.segA < r.segA;
-  if (l.segB != r.segB) return l.segB < r.segB;
-  if (l.edgeA != r.edgeA) return l.edgeA < r.edgeA;
-  return l.edgeB < r.edgeB;
+  if (l.chunkAndPathB != r.chunkAndPathB) return l.chunkAndPathB < r.chunkAndPathB;
+  if (l.segments != r.segments) return l.segments < r.segments;
+  return l.edges < r.edges;
 }
+
+bool SamePair(const Found& l, const Found& r) {
+  return l.chunkAndPathB == r.chunkAndPathB && l.segments == r.segments && l.edges == r.edges;
+}
+
+uint64_t Pack(uint32_t high, uint32_t low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
 // A kGrid edge's region: the segment p-q, the edge lengthened along its direction, widened by
 // kCellSlack on both axes.
@@ -299,10 +307,12 @@ void TestPair(Search* s, uint32_t i, uint32_t j) {
     if (a.number == kNoNumber || b.number == kNoNumber || b.number < a.number + 2) return;
     if ((*s->paths)[a.path].open == 0 && a.number == 0 && b.number == s->table.pathNumbered[a.path] - 1) return;
   }
+  const Vec2 c = DirectionOf(a), e = DirectionOf(b);
   Vec2 at;
-  if (!SegmentCrossing(a.a0, DirectionOf(a), b.a0, DirectionOf(b), &at) || IsPointCovered(s->cover, at)) return;
+  if (!SegmentCrossing(a.a0, c, b.a0, e, &at) || IsPointCovered(s->cover, at)) return;
   if (s->found.size() >= s->budget.heldCrossings) ThrowOverBudget();
-  s->found.push_back(Found{b.path, a.seg, b.seg, i, j});
+  const uint32_t chunk = a.path == b.path ? static_cast<uint32_t>(s->paths->size()) + a.path : a.path;
+  s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at, c, e});
 }
 
 // The region of the part t0 <= t <= t1 of the edge a0 + t·c, lengthened as the whole edge's.
@@ -384,15 +394,10 @@ void TestFarPairs(Search* s, uint32_t si, uint32_t ti) {
   }
 }
 
-void CollectChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
+// Pairs with a far edge in one chunk, segment pair by segment pair: all partner segments for a
+// segment that holds one, the partner segments that hold one for the others.
+void TestFarChunk(Search* s, uint32_t path, bool selfChunk) {
   const EdgeTable& t = s->table;
-  const uint32_t first = t.pathFirstEdge[path], end = t.pathFirstEdge[path + 1];
-  const uint32_t to = selfChunk ? end : static_cast<uint32_t>(t.edges.size());
-  for (uint32_t i = first; i < end; ++i) {
-    if (t.edges[i].kind == EdgeKind::kGrid) QueryEdge(s, i, selfChunk ? i + 1 : end, to, index);
-  }
-  // Pairs with a far edge, segment pair by segment pair: all partner segments for a segment
-  // that holds one, the partner segments that hold one for the others.
   const uint32_t segFirst = t.pathFirstSegment[path], segEnd = t.pathFirstSegment[path + 1];
   const uint32_t partnersEnd = selfChunk ? segEnd : static_cast<uint32_t>(t.segments.size());
   for (uint32_t si = segFirst; si < segEnd; ++si) {
@@ -405,6 +410,32 @@ void CollectChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   }
 }
 
+void CollectChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
+  const EdgeTable& t = s->table;
+  const uint32_t first = t.pathFirstEdge[path], end = t.pathFirstEdge[path + 1];
+  const uint32_t to = selfChunk ? end : static_cast<uint32_t>(t.edges.size());
+  for (uint32_t i = first; i < end; ++i) {
+    if (t.edges[i].kind == EdgeKind::kGrid) QueryEdge(s, i, selfChunk ? i + 1 : end, to, index);
+  }
+  TestFarChunk(s, path, selfChunk);
+}
+
+// Sorts the crossings found into the plain order and records them one by one; a pair found in
+// several cells is recorded once.
+void RecordFound(Search* s, HitIndex* index) {
+  std::sort(s->found.begin(), s->found.end(), FoundBefore);
+  s->found.erase(std::unique(s->found.begin(), s->found.end(), SamePair), s->found.end());
+  std::vector<Hit>& hits = *index->hits;
+  if (hits.capacity() - hits.size() < s->found.size()) hits.reserve(std::max(2 * hits.capacity(), hits.size() + s->found.size()));
+  const size_t before = hits.size();
+  for (const Found& f : s->found) {
+    if (IsDuplicateCrossing(index, f.at.x, f.at.y)) continue;
+    hits.push_back(Hit{f.at.x, f.at.y, std::atan2(f.c.y, f.c.x), std::atan2(f.e.y, f.e.x)});
+  }
+  s->foundSoFar += s->found.size();
+  s->keptSoFar += hits.size() - before;
+}
+
 void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   // Keeping the cover pays where most crossings are duplicates of earlier hits; it changes
   // which crossings are looked at, never which are recorded.
@@ -412,22 +443,47 @@ void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   if (s->covering) CoverNewHits(*index->hits, &s->cover);
   s->found.clear();
   CollectChunk(s, path, selfChunk, index);
-  std::sort(s->found.begin(), s->found.end(), FoundBefore);
-  std::vector<Hit>& hits = *index->hits;
-  if (hits.capacity() - hits.size() < s->found.size()) hits.reserve(std::max(2 * hits.capacity(), hits.size() + s->found.size()));
-  const size_t before = hits.size();
-  for (const Found& f : s->found) {
-    const EdgeRecord& a = s->table.edges[f.edgeA];
-    const EdgeRecord& b = s->table.edges[f.edgeB];
-    // The same test on the same values finds the same crossing; its angles are worked out only
-    // when it is kept.
-    const Vec2 c = DirectionOf(a), e = DirectionOf(b);
-    Vec2 at;
-    if (!SegmentCrossing(a.a0, c, b.a0, e, &at) || IsDuplicateCrossing(index, at.x, at.y)) continue;
-    hits.push_back(Hit{at.x, at.y, std::atan2(c.y, c.x), std::atan2(e.y, e.x)});
+  RecordFound(s, index);
+}
+
+// Where all the pairs the indexes offer can be held at once, they are tested cell by cell for
+// every chunk together and then sorted into the plain order: the edges of one cell are few and
+// near each other, so their pairs are tested from the cache rather than edge by edge across the
+// whole table. (The cover of earlier hits, which goes chunk by chunk, is then left out.)
+void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
+  const CellGrid& g = s->grid;
+  const EdgeTable& t = s->table;
+  s->found.clear();
+  const auto wanted = [&t, cross, self](uint32_t pa, uint32_t pb) {
+    return pa == pb ? self && t.pathNumbered[pa] >= 3 : cross;
+  };
+  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
+    const int32_t cx = static_cast<int32_t>(static_cast<int64_t>(c) % g.nx);
+    const int32_t cy = static_cast<int32_t>(static_cast<int64_t>(c) / g.nx);
+    const CellItem* last = g.items.data() + g.start[c + 1];
+    for (const CellItem* a = g.items.data() + g.start[c]; a != last; ++a) {
+      const uint32_t pa = t.edges[a->unit].path;
+      for (const CellItem* b = a + 1; b != last; ++b) {
+        if (!ItemsMeet(*a, *b)) continue;
+        // Two units entered in all their boxes' cells meet in the first cell they share alone.
+        if (a->firstX >= 0 && b->firstX >= 0 &&
+            (std::max(a->firstX, b->firstX) != cx || std::max(a->firstY, b->firstY) != cy))
+          continue;
+        if (wanted(pa, t.edges[b->unit].path)) TestPair(s, a->unit, b->unit);
+      }
+    }
   }
-  s->foundSoFar += s->found.size();
-  s->keptSoFar += hits.size() - before;
+  for (uint32_t i = 0; i < t.edges.size(); ++i) {
+    CollectCollinearPartners(s->lines, t, i, &s->partners);
+    for (const uint32_t j : s->partners) {
+      if (j > i && wanted(t.edges[i].path, t.edges[j].path)) TestPair(s, i, j);
+    }
+  }
+  for (uint32_t a = 0; cross && a < s->paths->size(); ++a) TestFarChunk(s, a, false);
+  for (uint32_t p = 0; self && p < s->paths->size(); ++p) {
+    if (t.pathNumbered[p] >= 3) TestFarChunk(s, p, true);
+  }
+  RecordFound(s, index);
 }
 
 // Pairs with a far edge that the search may test, at most: each far edge against every edge,
@@ -452,7 +508,12 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   pairs += CountCellPairs(s.grid, [&s](uint32_t i) { return s.table.edges[i].path; }, self);
   uint64_t linePairs = 0;
   s.lines = BuildCollinearIndex(s.table, kMinParallelPair, s.longest, s.longestLoose, &linePairs);
-  if (pairs + linePairs + FarPairs(s.table) > budget.candidatePairs) ThrowOverBudget();
+  const uint64_t offered = pairs + linePairs + FarPairs(s.table);
+  if (offered > budget.candidatePairs) ThrowOverBudget();
+  if (offered <= budget.heldCrossings) {
+    SweepCells(&s, cross, self, index);
+    return;
+  }
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);
   s.cursors.assign(s.grid.start.begin(), s.grid.start.end() - (s.grid.start.empty() ? 0 : 1));

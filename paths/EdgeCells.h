@@ -13,10 +13,12 @@
 
 // A unit in one cell, with its box in cell units from the grid's origin, rounded outward to
 // floats: two units whose boxes meet have float boxes that meet, and the test reads nothing
-// else of the unit.
+// else of the unit. A unit entered in all the cells of its box keeps the first of them; two
+// such units share that rectangle's cells, the first of which is where the later corner lies.
 struct CellItem {
   uint32_t unit;
   float loX, loY, hiX, hiY;
+  int32_t firstX, firstY;  // -1 for a unit entered only along its region
 };
 
 struct CellGrid {
@@ -28,27 +30,42 @@ struct CellGrid {
   std::vector<CellItem> items;  // cell after cell, each cell by ascending unit
 };
 
-// Floats at or below and at or above v: moved out by more than the float rounding (2^-24 of
-// the value, or the smallest normal float) before they are rounded.
-inline float FloatBelow(double v) { return static_cast<float>(v - std::fabs(v) * 0x1p-23 - 0x1p-126); }
-inline float FloatAbove(double v) { return static_cast<float>(v + std::fabs(v) * 0x1p-23 + 0x1p-126); }
-
-// A box as a cell item of the grid holds it.
-inline CellItem ItemOf(const CellGrid& g, uint32_t unit, const Box& b) {
-  return CellItem{unit, FloatBelow((b.loX - g.originX) * g.scale), FloatBelow((b.loY - g.originY) * g.scale),
-                  FloatAbove((b.hiX - g.originX) * g.scale), FloatAbove((b.hiY - g.originY) * g.scale)};
-}
-
-inline bool ItemsMeet(const CellItem& a, const CellItem& b) {
-  return !(b.loX > a.hiX || a.loX > b.hiX || b.loY > a.hiY || a.loY > b.hiY);
-}
-
 // Cell of coordinate v on one axis: monotone in v and clamped to the grid. v lies within a few
 // cells of the grid (every unit does), so truncation, which agrees with the floor from -1 on,
 // needs no other guard.
 inline int64_t CellIndex(double v, double origin, double scale, int64_t cells) {
   return std::clamp<int64_t>(static_cast<int64_t>((v - origin) * scale), 0, cells - 1);
 }
+
+// Floats at or below and at or above v: moved out by more than the float rounding (2^-24 of
+// the value, or the smallest normal float) before they are rounded.
+inline float FloatBelow(double v) { return static_cast<float>(v - std::fabs(v) * 0x1p-23 - 0x1p-126); }
+inline float FloatAbove(double v) { return static_cast<float>(v + std::fabs(v) * 0x1p-23 + 0x1p-126); }
+
+// Whether a box spanning cells x0..x1 by y0..y1 is entered in all of them: one row or column of
+// cells, or two by two.
+inline bool TakesBoxCells(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
+  return x0 == x1 || y0 == y1 || (x1 - x0 == 1 && y1 - y0 == 1);
+}
+
+// A box as a cell item of the grid holds it.
+inline CellItem ItemOf(const CellGrid& g, uint32_t unit, const Box& b) {
+  const int64_t x0 = CellIndex(b.loX, g.originX, g.scale, g.nx), x1 = CellIndex(b.hiX, g.originX, g.scale, g.nx);
+  const int64_t y0 = CellIndex(b.loY, g.originY, g.scale, g.ny), y1 = CellIndex(b.hiY, g.originY, g.scale, g.ny);
+  const bool whole = TakesBoxCells(x0, x1, y0, y1);
+  return CellItem{unit,
+                  FloatBelow((b.loX - g.originX) * g.scale),
+                  FloatBelow((b.loY - g.originY) * g.scale),
+                  FloatAbove((b.hiX - g.originX) * g.scale),
+                  FloatAbove((b.hiY - g.originY) * g.scale),
+                  whole ? static_cast<int32_t>(x0) : -1,
+                  whole ? static_cast<int32_t>(y0) : -1};
+}
+
+inline bool ItemsMeet(const CellItem& a, const CellItem& b) {
+  return !(b.loX > a.hiX || a.loX > b.hiX || b.loY > a.hiY || a.loY > b.hiY);
+}
+
 
 // The cells of a box, given as its cell ranges.
 template <class Visit>
@@ -75,7 +92,7 @@ void ForEachRegionCell(const CellGrid& g, const Vec2& p, const Vec2& q, Visit&& 
   const int64_t x1 = CellIndex(std::max(p.x, q.x) + g.slack, g.originX, g.scale, g.nx);
   const int64_t y0 = CellIndex(std::min(p.y, q.y) - g.slack, g.originY, g.scale, g.ny);
   const int64_t y1 = CellIndex(std::max(p.y, q.y) + g.slack, g.originY, g.scale, g.ny);
-  if (x0 == x1 || y0 == y1 || (x1 - x0 == 1 && y1 - y0 == 1)) {
+  if (TakesBoxCells(x0, x1, y0, y1)) {
     ForEachCellIn(g, x0, x1, y0, y1, visit);
     return;
   }

@@ -109,7 +109,7 @@ struct FamilyCounts {
 };
 
 // The grid search against the plain loop on one scene: between paths with and without the
-// self search, through the public entry point too, and each path's own search.
+// self search (and so through the public entry point), and each path's own search.
 inline ::testing::AssertionResult CompareScene(const Scene& scene, bool mayHoldNaN, FamilyCounts* counts) {
   for (bool includeSelf : {false, true}) {
     std::vector<Hit> want = scene.before;
@@ -127,10 +127,6 @@ inline ::testing::AssertionResult CompareScene(const Scene& scene, bool mayHoldN
     FindSelfIntersectionsPlain(path.segments, path.open, &want);
     ::testing::AssertionResult r = Same(GridSelf(scene, path), want, scene.before.size(), mayHoldNaN);
     if (!r) return r << " (self)";
-    std::vector<Hit> viaEntry = scene.before;
-    FindSelfIntersections(path.segments, path.open, &viaEntry);
-    r = Same(viaEntry, want, scene.before.size(), mayHoldNaN);
-    if (!r) return r << " (self entry point)";
     counts->selfHits += want.size() - scene.before.size();
   }
   return ::testing::AssertionSuccess();

@@ -240,7 +240,7 @@ Scene StraightSelfScene(Rng& rng) {
   for (int k = DrawInt(rng, 4, 40); k > 0; --k) {
     const double angle = dirs[DrawInt(rng, 0, 5)];
     const double length = std::ldexp(Draw(rng, 1, 2), DrawInt(rng, 2, 10));
-    const Vec2& p = pts.back();
+    const Vec2 p = pts.back();
     pts.push_back(Vec2{p.x + length * std::cos(angle), p.y + length * std::sin(angle)});
     if (Chance(rng, 0.2)) pts.push_back(Vec2{p.x + 0.5 * length * std::cos(angle), p.y + 0.5 * length * std::sin(angle)});
   }
