@@ -497,7 +497,7 @@ uint64_t FarPairs(const EdgeTable& t) {
 }  // namespace
 
 void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool self, HitIndex* index,
-                         const CrossingBudget& budget) {
+                         const CrossingBudget& budget, GridOrder order) {
   Search s;
   s.paths = &paths;
   s.budget = budget;
@@ -510,7 +510,7 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   s.lines = BuildCollinearIndex(s.table, kMinParallelPair, s.longest, s.longestLoose, &linePairs);
   const uint64_t offered = pairs + linePairs + FarPairs(s.table);
   if (offered > budget.candidatePairs) ThrowOverBudget();
-  if (offered <= budget.heldCrossings) {
+  if (order == GridOrder::kCellsWhereTheyFit && offered <= budget.heldCrossings) {
     SweepCells(&s, cross, self, index);
     return;
   }

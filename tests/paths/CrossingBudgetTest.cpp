@@ -39,7 +39,7 @@ bool Throws(const Scene& scene, const CrossingBudget& budget, std::vector<Hit>* 
   *hits = scene.before;
   HitIndex index = MakeHitIndex(hits);
   try {
-    GridSearchCrossings(SearchPaths(scene.paths), true, true, &index, budget);
+    GridSearchCrossings(SearchPaths(scene.paths), true, true, &index, budget, GridOrder::kChunkByChunk);
   } catch (const std::length_error&) {
     return true;
   }

@@ -239,8 +239,8 @@ std::string StyleName(const ::testing::TestParamInfo<Style>& info) {
 INSTANTIATE_TEST_SUITE_P(Seeded, CrossingGridScenes, ::testing::ValuesIn(kStyles), StyleName);
 
 // Two zigzags across each other, 600 rows by 600 columns 1.7 px apart: 360,000 crossings
-// between one pair of paths, more than the grid search holds for one chunk.
-TEST(CrossingGrid, ChunkWithMoreCrossingsThanItHoldsGivesThePlainHits) {
+// between one pair of paths, all in one chunk of the plain order.
+TEST(CrossingGrid, ChunkOfHundredsOfThousandsOfCrossingsGivesThePlainHits) {
   const int lines = 600;
   const double spacing = 1.7, extent = spacing * (lines + 1);
   std::vector<Vec2> rows, columns;
@@ -257,7 +257,7 @@ TEST(CrossingGrid, ChunkWithMoreCrossingsThanItHoldsGivesThePlainHits) {
   std::vector<Hit> want;
   FindAllIntersectionsPlain(scene.paths, true, &want);
   ASSERT_EQ(want.size(), size_t(lines) * lines);  // the turns and the closing edge lie outside the others
-  EXPECT_TRUE(Same(GridAll(scene, true), want, 0, false));
+  for (const GridOrder order : kBothOrders) EXPECT_TRUE(Same(GridAll(scene, true, order), want, 0, false));
 }
 
 }  // namespace

@@ -66,19 +66,21 @@ inline std::vector<SearchPath> SearchPaths(const std::vector<FetchedPath>& paths
   return out;
 }
 
-inline std::vector<Hit> GridAll(const Scene& scene, bool includeSelf, const CrossingBudget& budget = kCrossingBudget) {
+inline std::vector<Hit> GridAll(const Scene& scene, bool includeSelf, GridOrder order) {
   std::vector<Hit> hits = scene.before;
   HitIndex index = MakeHitIndex(&hits);
-  GridSearchCrossings(SearchPaths(scene.paths), true, includeSelf, &index, budget);
+  GridSearchCrossings(SearchPaths(scene.paths), true, includeSelf, &index, kCrossingBudget, order);
   return hits;
 }
 
-inline std::vector<Hit> GridSelf(const Scene& scene, const FetchedPath& path) {
+inline std::vector<Hit> GridSelf(const Scene& scene, const FetchedPath& path, GridOrder order) {
   std::vector<Hit> hits = scene.before;
   HitIndex index = MakeHitIndex(&hits);
-  GridSearchCrossings({SearchPath{&path.segments, path.open}}, false, true, &index);
+  GridSearchCrossings({SearchPath{&path.segments, path.open}}, false, true, &index, kCrossingBudget, order);
   return hits;
 }
+
+inline const GridOrder kBothOrders[] = {GridOrder::kCellsWhereTheyFit, GridOrder::kChunkByChunk};
 
 // Bit for bit over the whole list; HitsIdentical over the hits the search added, where none
 // can be NaN (the hits from before may be).
@@ -108,25 +110,30 @@ struct FamilyCounts {
   size_t hits = 0, selfHits = 0;
 };
 
-// The grid search against the plain loop on one scene: between paths with and without the
-// self search (and so through the public entry point), and each path's own search.
+// The grid search, in both orders, against the plain loop on one scene: between paths with and
+// without the self search (and so through the public entry point), and each path's own search.
 inline ::testing::AssertionResult CompareScene(const Scene& scene, bool mayHoldNaN, FamilyCounts* counts) {
   for (bool includeSelf : {false, true}) {
     std::vector<Hit> want = scene.before;
     FindAllIntersectionsPlain(scene.paths, includeSelf, &want);
-    ::testing::AssertionResult r = Same(GridAll(scene, includeSelf), want, scene.before.size(), mayHoldNaN);
-    if (!r) return r << (includeSelf ? " with self" : "");
+    for (const GridOrder order : kBothOrders) {
+      const ::testing::AssertionResult r = Same(GridAll(scene, includeSelf, order), want, scene.before.size(), mayHoldNaN);
+      if (!r) return ::testing::AssertionFailure() << r.message() << (includeSelf ? " with self" : "")
+                                                   << (order == GridOrder::kChunkByChunk ? ", chunk by chunk" : "");
+    }
     std::vector<Hit> viaEntry = scene.before;
     FindAllIntersections(scene.paths, includeSelf, &viaEntry);
-    r = Same(viaEntry, want, scene.before.size(), mayHoldNaN);
-    if (!r) return r << " (entry point)";
+    const ::testing::AssertionResult r = Same(viaEntry, want, scene.before.size(), mayHoldNaN);
+    if (!r) return ::testing::AssertionFailure() << r.message() << " (entry point)";
     counts->hits += want.size() - scene.before.size();
   }
   for (const FetchedPath& path : scene.paths) {
     std::vector<Hit> want = scene.before;
     FindSelfIntersectionsPlain(path.segments, path.open, &want);
-    ::testing::AssertionResult r = Same(GridSelf(scene, path), want, scene.before.size(), mayHoldNaN);
-    if (!r) return r << " (self)";
+    for (const GridOrder order : kBothOrders) {
+      const ::testing::AssertionResult r = Same(GridSelf(scene, path, order), want, scene.before.size(), mayHoldNaN);
+      if (!r) return ::testing::AssertionFailure() << r.message() << " (self)";
+    }
     counts->selfHits += want.size() - scene.before.size();
   }
   return ::testing::AssertionSuccess();

@@ -342,7 +342,8 @@ TEST(StraightCrossing, CoverOfEarlierHitsLeavesCrossingsJustBeyondReach) {
   std::vector<Hit> want = scene.before;
   FindAllIntersectionsPlain(scene.paths, false, &want);
   ASSERT_EQ(want.size(), scene.before.size() + size_t(lines) * lines);
-  EXPECT_TRUE(Same(GridAll(scene, false), want, scene.before.size(), false));
+  // Chunk by chunk, the order in which the cover of earlier hits is kept.
+  EXPECT_TRUE(Same(GridAll(scene, false, GridOrder::kChunkByChunk), want, scene.before.size(), false));
 }
 
 }  // namespace
