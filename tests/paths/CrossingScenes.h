@@ -110,13 +110,15 @@ struct FamilyCounts {
   size_t hits = 0, selfHits = 0;
 };
 
-// The grid search, in both orders, against the plain loop on one scene: between paths with and
-// without the self search (and so through the public entry point), and each path's own search.
+// The grid search against the plain loop on one scene: between paths with and without the self
+// search (and so through the public entry point), and each path's own search. Chunk by chunk
+// it runs once, with the self search, which takes it through both kinds of chunk.
 inline ::testing::AssertionResult CompareScene(const Scene& scene, bool mayHoldNaN, FamilyCounts* counts) {
   for (bool includeSelf : {false, true}) {
     std::vector<Hit> want = scene.before;
     FindAllIntersectionsPlain(scene.paths, includeSelf, &want);
     for (const GridOrder order : kBothOrders) {
+      if (order == GridOrder::kChunkByChunk && !includeSelf) continue;
       const ::testing::AssertionResult r = Same(GridAll(scene, includeSelf, order), want, scene.before.size(), mayHoldNaN);
       if (!r) return ::testing::AssertionFailure() << r.message() << (includeSelf ? " with self" : "")
                                                    << (order == GridOrder::kChunkByChunk ? ", chunk by chunk" : "");
@@ -130,10 +132,9 @@ inline ::testing::AssertionResult CompareScene(const Scene& scene, bool mayHoldN
   for (const FetchedPath& path : scene.paths) {
     std::vector<Hit> want = scene.before;
     FindSelfIntersectionsPlain(path.segments, path.open, &want);
-    for (const GridOrder order : kBothOrders) {
-      const ::testing::AssertionResult r = Same(GridSelf(scene, path, order), want, scene.before.size(), mayHoldNaN);
-      if (!r) return ::testing::AssertionFailure() << r.message() << " (self)";
-    }
+    const ::testing::AssertionResult r =
+        Same(GridSelf(scene, path, GridOrder::kCellsWhereTheyFit), want, scene.before.size(), mayHoldNaN);
+    if (!r) return ::testing::AssertionFailure() << r.message() << " (self)";
     counts->selfHits += want.size() - scene.before.size();
   }
   return ::testing::AssertionSuccess();
