@@ -420,10 +420,29 @@ void CollectChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   TestFarChunk(s, path, selfChunk);
 }
 
+// Sorts the crossings found into the plain order: first into their chunks by counting, then
+// each chunk on its own, as most chunks hold few.
+void SortFound(Search* s) {
+  std::vector<Found>& found = s->found;
+  const size_t chunks = 2 * s->paths->size();
+  if (found.size() < 64 || found.size() < chunks / 4) {
+    std::sort(found.begin(), found.end(), FoundBefore);
+    return;
+  }
+  std::vector<uint32_t> start(chunks + 1, 0);
+  for (const Found& f : found) ++start[(f.chunkAndPathB >> 32) + 1];
+  for (size_t c = 0; c < chunks; ++c) start[c + 1] += start[c];
+  std::vector<Found> sorted(found.size());
+  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+  for (const Found& f : found) sorted[fill[f.chunkAndPathB >> 32]++] = f;
+  for (size_t c = 0; c < chunks; ++c) std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1], FoundBefore);
+  found.swap(sorted);
+}
+
 // Sorts the crossings found into the plain order and records them one by one; a pair found in
 // several cells is recorded once.
 void RecordFound(Search* s, HitIndex* index) {
-  std::sort(s->found.begin(), s->found.end(), FoundBefore);
+  SortFound(s);
   s->found.erase(std::unique(s->found.begin(), s->found.end(), SamePair), s->found.end());
   std::vector<Hit>& hits = *index->hits;
   if (hits.capacity() - hits.size() < s->found.size()) hits.reserve(std::max(2 * hits.capacity(), hits.size() + s->found.size()));
