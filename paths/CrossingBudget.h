@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 struct CrossingBudget {
   size_t edges;             // edges (and segments, and paths) in the search's tables
@@ -20,3 +21,5 @@ struct CrossingBudget {
 // bytes each); 20,000 such copies exceed them. Exceeding a bound throws std::length_error,
 // which leaves the frame without marks as the Contents walk's budget does.
 inline constexpr CrossingBudget kCrossingBudget{size_t(1) << 22, uint64_t(1) << 31, size_t(1) << 21};
+
+[[noreturn]] inline void ThrowOverCrossingBudget() { throw std::length_error("crossing search over its work budget"); }

@@ -12,6 +12,16 @@
 
 inline constexpr uint32_t kNoNumber = std::numeric_limits<uint32_t>::max();
 
+// The largest coordinate of an edge in the grid search's indexes (its bounds are derived for
+// coordinates within it, in CrossingGrid.cpp); edges farther out are paired the plain way.
+inline constexpr double kGridCoord = 4294967296.0;  // 2^32
+
+// One path as the search sees it.
+struct SearchPath {
+  const std::vector<FlatSegment>* segments;
+  uint8_t open;
+};
+
 enum class EdgeKind : uint8_t {
   kGrid,    // finite and near enough to the origin for the cell grid
   kFar,     // finite but farther out: paired the plain way
@@ -48,3 +58,22 @@ struct EdgeTable {
   std::vector<uint32_t> pathNumbered;      // numbered edges per path
   std::vector<uint32_t> farSegments;       // segments holding a kFar edge, in order
 };
+
+// The segment table of the paths: every segment with its box and its count of far edges, none of
+// their edges yet. Throws std::length_error where the edges, segments or paths number more than
+// maxEdges.
+void BuildSegmentTable(const std::vector<SearchPath>& paths, size_t maxEdges, EdgeTable* table);
+
+// Which segments' edges the search takes (active[segment] is 1). All of them when paths' own
+// crossings are searched (a segment may cross itself), when an edge lies far out (its pairs go
+// the plain way, over whole segments) or when a box is not finite and ordered (the prefilter
+// then passes in ways a grid cannot follow). Otherwise single edges, and each longer segment (a
+// curve) whose box passes the prefilter with a segment of another path, as no other can hold a
+// crossing; the boxes, widened by slack (which exceeds half the prefilter's), go into a grid of
+// their own to find those. Returns the pairs that grid offers.
+uint64_t MarkActiveSegments(const EdgeTable& table, bool self, double slack, std::vector<uint8_t>* active);
+
+// The edges of the active segments, in path, segment and edge order; the other segments keep an
+// empty range. With self set, the edges of each path are numbered for its own search.
+void AddActiveEdges(const std::vector<SearchPath>& paths, bool self, const std::vector<uint8_t>& active,
+                    EdgeTable* table);

@@ -3,10 +3,12 @@
 // The plain search tests every edge of a segment against every edge of each segment whose box
 // passes the prefilter, which grows with the square of the edge count. Here the pairs to test
 // come from two indexes, and each goes through the plain rules: the prefilter, the self-search
-// numbering, the same edge test, the earlier path's edge first. The crossings of one chunk of
-// the plain order (one earlier path against all later ones, or one path against itself) are
-// then sorted into that order (later path, segment of A, segment of B, edge of A, edge of B)
+// numbering, the same edge test, the earlier path's edge first. The crossings found are sorted
+// into the plain order (chunk: one earlier path against all later ones, or after all of those
+// one path against itself; then later path, segment of A, segment of B, edge of A, edge of B)
 // and recorded one by one, so the duplicate rule sees them exactly as the plain loop does.
+// They are found either cell by cell for all chunks at once, where the budget lets the search
+// hold them all, or one chunk after the other (GridOrder), which dense scenes need.
 //
 // Which pairs the edge test accepts. It accepts when |D| >= 1e-12 and the computed t and s lie
 // in [0, 1]. Take the computed C, E and u = B0 - A0 as exact, D* = C x E, and the points
@@ -44,15 +46,15 @@
 // The rest. An edge with a coordinate that is not finite never passes the test: C or E then
 // holds an infinite or NaN component, which makes D infinite or NaN, and then t or s NaN.
 // Edges with a coordinate beyond 2^32 take no part in the indexes and are tested the plain way.
-// Dense crossings: a chunk drops a crossing within 1.5 px of a hit from before the chunk when it
-// finds it, and does not search from an edge A whose box such hits cover (HitCover.h). Work:
-// the pairs the indexes offer are counted before any is tested, and a search whose count
-// exceeds the budget throws before it records anything (CrossingBudget.h).
+// Dense crossings: chunk by chunk, once most crossings found are duplicates, a chunk drops a
+// crossing within 1.5 px of a hit from before the chunk when it finds it, and searches an edge
+// A only along the parts that such hits leave uncovered (HitCover.h). Work: the pairs the
+// indexes offer are counted before any is tested, and a search whose count exceeds the budget
+// throws before it records anything (CrossingBudget.h).
 #include "paths/CrossingGrid.h"
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "paths/CollinearIndex.h"
 #include "paths/EdgeCells.h"
@@ -61,8 +63,7 @@
 
 namespace {
 
-// The bounds derived above.
-constexpr double kGridCoord = 4294967296.0;  // 2^32
+// The bounds derived above (with kGridCoord, CrossingEdges.h).
 constexpr double kLengthen = 1.0 / 16;       // of |dx| + |dy|, at each end
 constexpr double kCellSlack = 1.0 / 64;
 constexpr double kMinParallelPair = 34.0;  // |C|·|E| of a nearly parallel pair that passes
@@ -102,7 +103,6 @@ struct Search {
   const std::vector<SearchPath>* paths = nullptr;
   CrossingBudget budget{};
   EdgeTable table;
-  std::vector<uint8_t> active;  // per segment: its edges take part
   std::vector<Region> regions;  // per edge, for kGrid edges
   std::vector<CellItem> items;  // per edge, its item in the grid
   CellGrid grid;
@@ -121,17 +121,6 @@ struct Search {
   std::vector<Found> found;
 };
 
-[[noreturn]] void ThrowOverBudget() { throw std::length_error("crossing search over its work budget"); }
-
-EdgeKind KindOf(const Vec2& a0, const Vec2& a1) {
-  // A comparison with a value that is not a number is false.
-  if (std::fabs(a0.x) <= kGridCoord && std::fabs(a0.y) <= kGridCoord && std::fabs(a1.x) <= kGridCoord &&
-      std::fabs(a1.y) <= kGridCoord)
-    return EdgeKind::kGrid;
-  const bool finite = std::isfinite(a0.x) && std::isfinite(a0.y) && std::isfinite(a1.x) && std::isfinite(a1.y);
-  return finite ? EdgeKind::kFar : EdgeKind::kBroken;
-}
-
 Region RegionOf(const EdgeRecord& e) {
   const Vec2 c = DirectionOf(e);
   const double norm = std::sqrt(c.x * c.x + c.y * c.y);
@@ -144,139 +133,19 @@ Box RegionBox(const Region& r) {
              std::max(r.p.x, r.q.x) + kCellSlack, std::max(r.p.y, r.q.y) + kCellSlack};
 }
 
-bool IsPinned(const FlatSegment& f) {
-  if (f.points.size() != 2) return false;
-  const Vec2& a = f.points[0];
-  const Vec2& b = f.points[1];
-  return f.loX == std::min(a.x, b.x) && f.hiX == std::max(a.x, b.x) && f.loY == std::min(a.y, b.y) &&
-         f.hiY == std::max(a.y, b.y);
+// The regions of the kGrid edges, and the longest edges.
+void SetRegions(Search* s) {
+  s->regions.reserve(s->table.edges.size());
+  for (const EdgeRecord& e : s->table.edges) {
+    s->regions.push_back(e.kind == EdgeKind::kGrid ? RegionOf(e) : Region{});
+    if (e.kind != EdgeKind::kGrid) continue;
+    const Vec2 c = DirectionOf(e);
+    s->longest = std::max(s->longest, std::fabs(c.x) + std::fabs(c.y));
+    if (!e.pinned) s->longestLoose = std::max(s->longestLoose, std::fabs(c.x) + std::fabs(c.y));
+  }
 }
 
-// The segment table, every segment with its box and its count of far edges; their edges come
-// later, once it is known which segments take part.
-void BuildSegments(const std::vector<SearchPath>& paths, Search* s) {
-  size_t edges = 0, segments = 0;
-  for (const SearchPath& p : paths) {
-    segments += p.segments->size();
-    for (const FlatSegment& f : *p.segments) edges += EdgeCount(f);
-  }
-  if (edges > s->budget.edges || segments > s->budget.edges || paths.size() > s->budget.edges) ThrowOverBudget();
-  EdgeTable& t = s->table;
-  t.segments.reserve(segments);
-  for (uint32_t path = 0; path < paths.size(); ++path) {
-    t.pathFirstSegment.push_back(static_cast<uint32_t>(t.segments.size()));
-    for (const FlatSegment& f : *paths[path].segments) {
-      SegmentRecord seg{Box{f.loX, f.loY, f.hiX, f.hiY}, path, 0, static_cast<uint32_t>(EdgeCount(f)), 0};
-      for (size_t i = 0; i < EdgeCount(f); ++i) seg.farCount += KindOf(f.points[i], f.points[i + 1]) == EdgeKind::kFar;
-      if (seg.farCount > 0) t.farSegments.push_back(static_cast<uint32_t>(t.segments.size()));
-      t.segments.push_back(seg);
-    }
-  }
-  t.pathFirstSegment.push_back(static_cast<uint32_t>(t.segments.size()));
-}
-
-bool IsOrderedBox(const Box& b) {
-  return std::isfinite(b.loX) && std::isfinite(b.loY) && std::isfinite(b.hiX) && std::isfinite(b.hiY) &&
-         b.loX <= b.hiX && b.loY <= b.hiY;
-}
-
-// Segments with edges as units of a grid of their boxes, widened so that boxes within the
-// prefilter's slack overlap.
-struct SegmentBoxes {
-  const std::vector<SegmentRecord>* segments;
-  bool BoxOf(size_t i, Box* box) const {
-    const SegmentRecord& seg = (*segments)[i];
-    *box = Box{seg.box.loX - kCellSlack, seg.box.loY - kCellSlack, seg.box.hiX + kCellSlack, seg.box.hiY + kCellSlack};
-    return seg.edgeCount > 0;
-  }
-  template <class Visit>
-  void Cells(const CellGrid& g, size_t i, Visit&& visit) const {
-    Box box;
-    BoxOf(i, &box);
-    ForEachBoxCell(g, box, visit);
-  }
-};
-
-// Which segments' edges the search takes. All of them when paths' own crossings are searched
-// (a segment may cross itself), when an edge lies far out (its pairs go the plain way, over
-// whole segments) or when a box is not finite and ordered (the prefilter then passes in ways
-// a grid cannot follow). Otherwise single edges, and each longer segment (a curve) whose box
-// passes the prefilter with a segment of another path, as no other can hold a crossing; the
-// boxes go into a grid of their own to find those. Returns the pairs that grid offers.
-uint64_t MarkActiveSegments(bool self, Search* s) {
-  const EdgeTable& t = s->table;
-  s->active.assign(t.segments.size(), 1);
-  bool anyCurve = false, allOrdered = true;
-  for (const SegmentRecord& seg : t.segments) {
-    anyCurve = anyCurve || seg.edgeCount > 1;
-    allOrdered = allOrdered && (seg.edgeCount == 0 || IsOrderedBox(seg.box));
-  }
-  if (self || !anyCurve || !allOrdered || !t.farSegments.empty()) return 0;
-  for (size_t i = 0; i < t.segments.size(); ++i) s->active[i] = t.segments[i].edgeCount <= 1;
-  const SegmentBoxes units{&t.segments};
-  const CellGrid g = BuildCellGrid(units, t.segments.size(), kCellSlack);
-  for (uint32_t i = 0; i < t.segments.size(); ++i) {
-    if (s->active[i]) continue;
-    const SegmentRecord& seg = t.segments[i];
-    Box box;
-    units.BoxOf(i, &box);
-    const CellItem item = ItemOf(g, i, box);
-    ForEachBoxCell(g, box, [&](size_t cell) {
-      for (uint32_t k = g.start[cell]; k < g.start[cell + 1] && !s->active[i]; ++k) {
-        const uint32_t j = g.items[k].unit;
-        const SegmentRecord& other = t.segments[j];
-        if (other.path == seg.path || !ItemsMeet(item, g.items[k]) || BoxesApart(seg.box, other.box)) continue;
-        s->active[i] = 1;
-        s->active[j] = 1;
-      }
-    });
-  }
-  return CountCellPairs(g, [&t](uint32_t i) { return t.segments[i].path; }, false);
-}
-
-// The edges of the segments that take part, in path, segment and edge order; the others keep
-// an empty range. With self set, the edges of each path are numbered for its own search.
-void BuildEdges(const std::vector<SearchPath>& paths, bool self, Search* s) {
-  EdgeTable& t = s->table;
-  size_t edges = 0;
-  for (size_t i = 0; i < t.segments.size(); ++i) edges += s->active[i] ? t.segments[i].edgeCount : 0;
-  t.edges.reserve(edges);
-  s->regions.reserve(edges);
-  t.pathNumbered.assign(paths.size(), 0);
-  for (uint32_t path = 0; path < paths.size(); ++path) {
-    t.pathFirstEdge.push_back(static_cast<uint32_t>(t.edges.size()));
-    for (uint32_t si = t.pathFirstSegment[path]; si < t.pathFirstSegment[path + 1]; ++si) {
-      SegmentRecord& seg = t.segments[si];
-      const FlatSegment& f = (*paths[path].segments)[si - t.pathFirstSegment[path]];
-      seg.firstEdge = static_cast<uint32_t>(t.edges.size());
-      if (!s->active[si]) {
-        seg.edgeCount = 0;
-        continue;
-      }
-      const bool pinned = IsPinned(f);
-      for (size_t i = 0; i < seg.edgeCount; ++i) {
-        EdgeRecord e{};
-        e.a0 = f.points[i];
-        e.a1 = f.points[i + 1];
-        e.path = path;
-        e.seg = si;
-        e.number = self && !IsZeroEdge(DirectionOf(e)) ? t.pathNumbered[path]++ : kNoNumber;
-        e.kind = KindOf(e.a0, e.a1);
-        e.pinned = pinned;
-        t.edges.push_back(e);
-        s->regions.push_back(e.kind == EdgeKind::kGrid ? RegionOf(e) : Region{});
-        if (e.kind == EdgeKind::kGrid) {
-          const Vec2 c = DirectionOf(e);
-          s->longest = std::max(s->longest, std::fabs(c.x) + std::fabs(c.y));
-          if (!pinned) s->longestLoose = std::max(s->longestLoose, std::fabs(c.x) + std::fabs(c.y));
-        }
-      }
-    }
-  }
-  t.pathFirstEdge.push_back(static_cast<uint32_t>(t.edges.size()));
-}
-
-// Edges as units of the grid: the kGrid edges of active segments, by their regions.
+// Edges as units of the grid: the kGrid edges (all of active segments), by their regions.
 struct EdgeUnits {
   const Search* s;
   bool BoxOf(size_t i, Box* box) const {
@@ -310,7 +179,7 @@ void TestPair(Search* s, uint32_t i, uint32_t j) {
   const Vec2 c = DirectionOf(a), e = DirectionOf(b);
   Vec2 at;
   if (!SegmentCrossing(a.a0, c, b.a0, e, &at) || IsPointCovered(s->cover, at)) return;
-  if (s->found.size() >= s->budget.heldCrossings) ThrowOverBudget();
+  if (s->found.size() >= s->budget.heldCrossings) ThrowOverCrossingBudget();
   const uint32_t chunk = a.path == b.path ? static_cast<uint32_t>(s->paths->size()) + a.path : a.path;
   s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at, c, e});
 }
@@ -520,15 +389,17 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   Search s;
   s.paths = &paths;
   s.budget = budget;
-  BuildSegments(paths, &s);
-  uint64_t pairs = MarkActiveSegments(self, &s);
-  BuildEdges(paths, self, &s);
+  BuildSegmentTable(paths, budget.edges, &s.table);
+  std::vector<uint8_t> active;
+  uint64_t pairs = MarkActiveSegments(s.table, self, kCellSlack, &active);
+  AddActiveEdges(paths, self, active, &s.table);
+  SetRegions(&s);
   s.grid = BuildCellGrid(EdgeUnits{&s}, s.table.edges.size(), kCellSlack, &s.items);
   pairs += CountCellPairs(s.grid, [&s](uint32_t i) { return s.table.edges[i].path; }, self);
   uint64_t linePairs = 0;
   s.lines = BuildCollinearIndex(s.table, kMinParallelPair, s.longest, s.longestLoose, &linePairs);
   const uint64_t offered = pairs + linePairs + FarPairs(s.table);
-  if (offered > budget.candidatePairs) ThrowOverBudget();
+  if (offered > budget.candidatePairs) ThrowOverCrossingBudget();
   if (order == GridOrder::kCellsWhereTheyFit && offered <= budget.heldCrossings) {
     SweepCells(&s, cross, self, index);
     return;

@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "paths/CrossingBudget.h"
+#include "paths/CrossingEdges.h"
 #include "paths/HitIndex.h"
 #include "paths/PathRecords.h"
-
-// One path as the search sees it.
-struct SearchPath {
-  const std::vector<FlatSegment>* segments;
-  uint8_t open;
-};
 
 // How the search goes through the pairs: all at once, cell by cell, where the budget lets it
 // hold every crossing they may give (the faster way), or always one chunk of the plain order
