@@ -27,11 +27,14 @@ namespace {
 
 double Draw(std::mt19937_64& rng, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
 
-FetchedPath FlattenedClosedPath(const std::vector<PF_PathVertex>& v) {
+// A path through the vertices, each segment flattened; a closed path gets the segment back to
+// the first vertex.
+FetchedPath FlattenedPath(const std::vector<PF_PathVertex>& v, bool closed) {
   FetchedPath path;
-  path.segments.resize(v.size());
-  for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
-  path.open = 0;
+  path.segments.resize(closed ? v.size() : v.size() - 1);
+  for (size_t i = 0; i < path.segments.size(); ++i)
+    FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
+  path.open = closed ? 0 : 1;
   return path;
 }
 
@@ -45,7 +48,7 @@ FetchedPath CurvedPathAround(std::mt19937_64& rng, double cx, double cy, int seg
     v.push_back(
         PF_PathVertex{x, y, x + Draw(rng, -h, h), y + Draw(rng, -h, h), x + Draw(rng, -h, h), y + Draw(rng, -h, h)});
   }
-  return FlattenedClosedPath(v);
+  return FlattenedPath(v, true);
 }
 
 // The same around a random centre in a 1920 x 1080 frame.
@@ -66,12 +69,7 @@ FetchedPath StraightLine(double x0, double y0, double x1, double y1) {
 FetchedPath Polyline(const std::vector<Vec2>& pts, bool closed) {
   std::vector<PF_PathVertex> v;
   for (const Vec2& p : pts) v.push_back(PF_PathVertex{p.x, p.y, p.x, p.y, p.x, p.y});
-  FetchedPath path;
-  const size_t count = closed ? v.size() : v.size() - 1;
-  path.segments.resize(count);
-  for (size_t i = 0; i < count; ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
-  path.open = closed ? 0 : 1;
-  return path;
+  return FlattenedPath(v, closed);
 }
 
 FetchedPath RegularPolygon(double cx, double cy, double radius, int sides, double turn) {
@@ -86,15 +84,7 @@ FetchedPath RegularPolygon(double cx, double cy, double radius, int sides, doubl
 // Flattens editable paths as the layer reader does with no transform.
 std::vector<FetchedPath> FlattenOpPaths(const std::vector<OpPath>& ops) {
   std::vector<FetchedPath> out;
-  for (const OpPath& op : ops) {
-    const size_t n = op.vertices.size();
-    FetchedPath path;
-    path.segments.resize(op.closed ? n : n - 1);
-    for (size_t i = 0; i < path.segments.size(); ++i)
-      FlattenBezierSegment(op.vertices[i], op.vertices[(i + 1) % n], 0, 0, &path.segments[i]);
-    path.open = op.closed ? 0 : 1;
-    out.push_back(std::move(path));
-  }
+  for (const OpPath& op : ops) out.push_back(FlattenedPath(op.vertices, op.closed != 0));
   return out;
 }
 
@@ -311,7 +301,7 @@ std::vector<CrossingScene> MakeScenes() {
       v.push_back(
           PF_PathVertex{x, y, x + 30 * std::sin(a), y - 30 * std::cos(a), x - 30 * std::sin(a), y + 30 * std::cos(a)});
     }
-    CrossingScene s{"star101self", {FlattenedClosedPath(v)}};
+    CrossingScene s{"star101self", {FlattenedPath(v, true)}};
     s.self = true;
     scenes.push_back(s);
   }

@@ -220,21 +220,13 @@ class CrossingGridScenes : public ::testing::TestWithParam<Style> {};
 TEST_P(CrossingGridScenes, GiveThePlainHits) {
   const Style& st = GetParam();
   FamilyCounts counts;
-  for (int seed = 1; seed <= st.cases; ++seed) {
-    Rng rng(static_cast<uint64_t>(seed) * 1000003u + NameSeed(st.name));
-    const Scene scene = st.make(rng);
-    ASSERT_TRUE(CompareScene(scene, st.mayHoldNaN, &counts)) << "seed " << seed;
-  }
+  ASSERT_TRUE(CompareFamily(st.name, st.cases, 1000003u, st.make, st.mayHoldNaN, &counts));
   // A style that should find crossings must, or it compares nothing.
   EXPECT_EQ(counts.hits > 0, st.findsHits);
   std::printf("%zu hits, %zu self hits\n", counts.hits, counts.selfHits);
 }
 
-std::string StyleName(const ::testing::TestParamInfo<Style>& info) {
-  std::string name = info.param.name;
-  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
+std::string StyleName(const ::testing::TestParamInfo<Style>& info) { return TestNameOf(info.param.name); }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, CrossingGridScenes, ::testing::ValuesIn(kStyles), StyleName);
 

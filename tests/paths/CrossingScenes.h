@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "paths/CrossingGrid.h"
@@ -138,6 +140,27 @@ inline ::testing::AssertionResult CompareScene(const Scene& scene, bool mayHoldN
     counts->selfHits += want.size() - scene.before.size();
   }
   return ::testing::AssertionSuccess();
+}
+
+// Every scene of a family, seeded seed · multiplier + the hash of its name for seeds 1 to cases,
+// against the plain loop.
+template <class Make>
+::testing::AssertionResult CompareFamily(const char* name, int cases, uint64_t multiplier, Make&& make,
+                                         bool mayHoldNaN, FamilyCounts* counts) {
+  for (int seed = 1; seed <= cases; ++seed) {
+    Rng rng(static_cast<uint64_t>(seed) * multiplier + NameSeed(name));
+    const Scene scene = make(rng);
+    const ::testing::AssertionResult r = CompareScene(scene, mayHoldNaN, counts);
+    if (!r) return ::testing::AssertionFailure() << r.message() << ", seed " << seed;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A family's name as a test name: letters and digits kept, the rest '_'.
+inline std::string TestNameOf(const char* name) {
+  std::string out = name;
+  for (char& c : out) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return out;
 }
 
 }  // namespace crossing_scenes

@@ -5,7 +5,6 @@
 // dense scene where most crossings are duplicates.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -296,20 +295,12 @@ class StraightCrossingScenes : public ::testing::TestWithParam<Family> {};
 TEST_P(StraightCrossingScenes, GiveThePlainHits) {
   const Family& f = GetParam();
   FamilyCounts counts;
-  for (int seed = 1; seed <= f.cases; ++seed) {
-    Rng rng(static_cast<uint64_t>(seed) * 7919u + NameSeed(f.name));
-    const Scene scene = f.make(rng);
-    ASSERT_TRUE(CompareScene(scene, false, &counts)) << "seed " << seed;
-  }
+  ASSERT_TRUE(CompareFamily(f.name, f.cases, 7919u, f.make, false, &counts));
   EXPECT_GT(counts.hits + counts.selfHits, 0u);
   std::printf("%zu hits, %zu self hits\n", counts.hits, counts.selfHits);
 }
 
-std::string FamilyName(const ::testing::TestParamInfo<Family>& info) {
-  std::string name = info.param.name;
-  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
+std::string FamilyName(const ::testing::TestParamInfo<Family>& info) { return TestNameOf(info.param.name); }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, StraightCrossingScenes, ::testing::ValuesIn(kFamilies), FamilyName);
 
