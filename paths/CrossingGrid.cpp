@@ -55,6 +55,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "paths/CollinearIndex.h"
 #include "paths/EdgeCells.h"
@@ -74,11 +76,10 @@ constexpr size_t kCoverFrom = 4096;
 
 // A crossing with its place in the plain order: its chunk (the earlier path of a pair, or after
 // all of those the path of an own crossing), then the later path, segment of A, segment of B,
-// edge of A, edge of B (edges by table index), packed two to a key; with what recording it
-// takes, so that the sorted list is recorded without going back to the edges.
+// edge of A, edge of B (edges by table index), packed two to a key.
 struct Found {
   uint64_t chunkAndPathB, segments, edges;
-  Vec2 at, c, e;  // the crossing and the two edges' directions
+  Vec2 at;
 };
 
 bool FoundBefore(const Found& l, const Found& r) {
@@ -87,11 +88,10 @@ bool FoundBefore(const Found& l, const Found& r) {
   return l.edges < r.edges;
 }
 
-bool SamePair(const Found& l, const Found& r) {
-  return l.chunkAndPathB == r.chunkAndPathB && l.segments == r.segments && l.edges == r.edges;
-}
-
 uint64_t Pack(uint32_t high, uint32_t low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+// An edge pair no crossing has (edges number fewer than 2^32 - 1): marks a dropped crossing.
+constexpr uint64_t kDropped = ~uint64_t(0);
 
 // A kGrid edge's region: the segment p-q, the edge lengthened along its direction, widened by
 // kCellSlack on both axes.
@@ -109,7 +109,7 @@ struct Search {
   CollinearIndex lines;
   HitCover cover;
   bool covering = false;   // whether the cover is kept: once most crossings found are duplicates
-  size_t foundSoFar = 0;   // crossings of the finished chunks that reached the duplicate rule
+  size_t foundSoFar = 0;   // crossings the finished chunks found
   size_t keptSoFar = 0;    // and that were kept
   std::vector<uint32_t> cursors;  // per cell, its first item a query may still want
   std::vector<uint32_t> stamps;   // per edge, the last query that tested it
@@ -119,6 +119,8 @@ struct Search {
   std::vector<size_t> near;
   std::vector<Interval> parts;
   std::vector<Found> found;
+  std::vector<uint32_t> slots;  // the table of DropRepeatedPoints
+  std::vector<double> angles;   // per edge, the atan2 of its direction once a hit needed it
 };
 
 Region RegionOf(const EdgeRecord& e) {
@@ -181,7 +183,7 @@ void TestPair(Search* s, uint32_t i, uint32_t j) {
   if (!SegmentCrossing(a.a0, c, b.a0, e, &at) || IsPointCovered(s->cover, at)) return;
   if (s->found.size() >= s->budget.heldCrossings) ThrowOverCrossingBudget();
   const uint32_t chunk = a.path == b.path ? static_cast<uint32_t>(s->paths->size()) + a.path : a.path;
-  s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at, c, e});
+  s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at});
 }
 
 // The region of the part t0 <= t <= t1 of the edge a0 + t·c, lengthened as the whole edge's.
@@ -308,19 +310,68 @@ void SortFound(Search* s) {
   found.swap(sorted);
 }
 
-// Sorts the crossings found into the plain order and records them one by one; a pair found in
-// several cells is recorded once.
+// Marks as dropped every crossing found at exactly the point of one earlier in the plain order
+// (a pair found in several cells among them). Recorded in that order, such a crossing is always
+// a duplicate: the earlier one was either kept, at distance 0, or dropped for a hit within
+// 1.5 px, which stays in the list. Points that are not finite are never near anything and are
+// left alone.
+void DropRepeatedPoints(Search* s) {
+  std::vector<Found>& found = s->found;
+  if (found.size() < 2) return;
+  int bits = 4;
+  while ((size_t(1) << bits) < 2 * found.size()) ++bits;
+  std::vector<uint32_t>& slots = s->slots;  // found index + 1, 0 for a free slot
+  slots.assign(size_t(1) << bits, 0);
+  const size_t mask = slots.size() - 1;
+  for (uint32_t k = 0; k < found.size(); ++k) {
+    Found& f = found[k];
+    if (!(std::isfinite(f.at.x) && std::isfinite(f.at.y))) continue;
+    uint64_t x, y;
+    std::memcpy(&x, &f.at.x, sizeof x);
+    std::memcpy(&y, &f.at.y, sizeof y);
+    // The top bits of the products, which depend on every bit of x and y (whole numbers have
+    // their low bits all zero).
+    size_t slot = static_cast<size_t>(((x * 0x9E3779B97F4A7C15ull + y) * 0xC2B2AE3D27D4EB4Full) >> (64 - bits));
+    for (;; slot = (slot + 1) & mask) {
+      if (slots[slot] == 0) {
+        slots[slot] = k + 1;
+        break;
+      }
+      Found& other = found[slots[slot] - 1];
+      if (other.at.x != f.at.x || other.at.y != f.at.y) continue;
+      Found& later = FoundBefore(f, other) ? other : f;
+      if (&later == &other) slots[slot] = k + 1;
+      later.edges = kDropped;
+      break;
+    }
+  }
+  found.erase(std::remove_if(found.begin(), found.end(), [](const Found& f) { return f.edges == kDropped; }),
+              found.end());
+}
+
+double AngleOf(Search* s, uint32_t edge) {
+  double& angle = s->angles[edge];
+  if (std::isnan(angle)) {
+    const Vec2 c = DirectionOf(s->table.edges[edge]);
+    angle = std::atan2(c.y, c.x);
+  }
+  return angle;
+}
+
+// Sorts the crossings found into the plain order and records them one by one.
 void RecordFound(Search* s, HitIndex* index) {
+  s->foundSoFar += s->found.size();
+  DropRepeatedPoints(s);
   SortFound(s);
-  s->found.erase(std::unique(s->found.begin(), s->found.end(), SamePair), s->found.end());
   std::vector<Hit>& hits = *index->hits;
   if (hits.capacity() - hits.size() < s->found.size()) hits.reserve(std::max(2 * hits.capacity(), hits.size() + s->found.size()));
+  if (s->angles.empty()) s->angles.assign(s->table.edges.size(), std::numeric_limits<double>::quiet_NaN());
   const size_t before = hits.size();
   for (const Found& f : s->found) {
     if (IsDuplicateCrossing(index, f.at.x, f.at.y)) continue;
-    hits.push_back(Hit{f.at.x, f.at.y, std::atan2(f.c.y, f.c.x), std::atan2(f.e.y, f.e.x)});
+    const uint32_t a = static_cast<uint32_t>(f.edges >> 32), b = static_cast<uint32_t>(f.edges);
+    hits.push_back(Hit{f.at.x, f.at.y, AngleOf(s, a), AngleOf(s, b)});
   }
-  s->foundSoFar += s->found.size();
   s->keptSoFar += hits.size() - before;
 }
 
