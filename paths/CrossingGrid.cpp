@@ -160,6 +160,7 @@ struct EdgeUnits {
   void Cells(const CellGrid& g, size_t i, Visit&& visit) const {
     ForEachRegionCell(g, s->regions[i].p, s->regions[i].q, visit);
   }
+  uint32_t PathOf(size_t i) const { return s->table.edges[i].path; }
 };
 
 // The box of an edge's segment; a pinned edge's is its own, which spares reading the segment.
@@ -168,11 +169,9 @@ Box SegmentBox(const EdgeTable& t, const EdgeRecord& e) {
   return Box{std::min(e.a0.x, e.a1.x), std::min(e.a0.y, e.a1.y), std::max(e.a0.x, e.a1.x), std::max(e.a0.y, e.a1.y)};
 }
 
-// Applies the plain loop's rules to edges i and j (i first in the plain order) and keeps their
-// crossing, unless a hit from before the chunk already makes it a duplicate.
-void TestPair(Search* s, uint32_t i, uint32_t j) {
-  const EdgeRecord& a = s->table.edges[i];
-  const EdgeRecord& b = s->table.edges[j];
+// Applies the plain loop's rules to edges i and j, a and b (i first in the plain order) and keeps
+// their crossing, unless a hit from before the chunk already makes it a duplicate.
+void TestEdges(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const EdgeRecord& b) {
   if (a.seg != b.seg && BoxesApart(SegmentBox(s->table, a), SegmentBox(s->table, b))) return;
   if (a.path == b.path) {
     if (a.number == kNoNumber || b.number == kNoNumber || b.number < a.number + 2) return;
@@ -185,6 +184,8 @@ void TestPair(Search* s, uint32_t i, uint32_t j) {
   const uint32_t chunk = a.path == b.path ? static_cast<uint32_t>(s->paths->size()) + a.path : a.path;
   s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at});
 }
+
+void TestPair(Search* s, uint32_t i, uint32_t j) { TestEdges(s, i, s->table.edges[i], j, s->table.edges[j]); }
 
 // The region of the part t0 <= t <= t1 of the edge a0 + t·c, lengthened as the whole edge's.
 Region RegionOfPart(const EdgeRecord& e, double t0, double t1) {
@@ -236,7 +237,7 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
     if (length * s->longest <= kMinParallelPair) {
       for (const Interval& part : s->parts) {
         const Region r = RegionOfPart(a, part.from, part.to);
-        QueryCells(s, i, r, ItemOf(s->grid, i, RegionBox(r)), from, to);
+        QueryCells(s, i, r, ItemOf(s->grid, i, a.path, RegionBox(r)), from, to);
       }
       return;
     }
@@ -396,19 +397,33 @@ void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
   const auto wanted = [&t, cross, self](uint32_t pa, uint32_t pb) {
     return pa == pb ? self && t.pathNumbered[pa] >= 3 : cross;
   };
+  // Each item's edge beside it, so a cell's pairs are tested from the cell's own memory.
+  std::vector<EdgeRecord> records(g.items.size());
+  for (size_t k = 0; k < g.items.size(); ++k) records[k] = t.edges[g.items[k].unit];
+  std::vector<uint32_t> meeting;
   for (size_t c = 0; c + 1 < g.start.size(); ++c) {
     const int32_t cx = static_cast<int32_t>(static_cast<int64_t>(c) % g.nx);
     const int32_t cy = static_cast<int32_t>(static_cast<int64_t>(c) / g.nx);
-    const CellItem* last = g.items.data() + g.start[c + 1];
-    for (const CellItem* a = g.items.data() + g.start[c]; a != last; ++a) {
-      const uint32_t pa = t.edges[a->unit].path;
-      for (const CellItem* b = a + 1; b != last; ++b) {
-        if (!ItemsMeet(*a, *b)) continue;
+    const uint32_t first = g.start[c], last = g.start[c + 1];
+    if (last - first < 2) continue;
+    if (meeting.size() < last - first) meeting.resize(last - first);
+    for (uint32_t a = first; a != last; ++a) {
+      const CellItem& ia = g.items[a];
+      const bool sameWanted = wanted(ia.path, ia.path);
+      // The partners worth a test, gathered without a branch per item.
+      size_t count = 0;
+      for (uint32_t b = a + 1; b != last; ++b) {
+        const CellItem& ib = g.items[b];
+        const bool meet = (ib.loX <= ia.hiX) & (ia.loX <= ib.hiX) & (ib.loY <= ia.hiY) & (ia.loY <= ib.hiY);
         // Two units entered in all their boxes' cells meet in the first cell they share alone.
-        if (a->firstX >= 0 && b->firstX >= 0 &&
-            (std::max(a->firstX, b->firstX) != cx || std::max(a->firstY, b->firstY) != cy))
-          continue;
-        if (wanted(pa, t.edges[b->unit].path)) TestPair(s, a->unit, b->unit);
+        const bool elsewhere = (ia.firstX >= 0) & (ib.firstX >= 0) &
+                               ((std::max(ia.firstX, ib.firstX) != cx) | (std::max(ia.firstY, ib.firstY) != cy));
+        meeting[count] = b;
+        count += meet & !elsewhere & (ia.path == ib.path ? sameWanted : cross);
+      }
+      for (size_t k = 0; k < count; ++k) {
+        const uint32_t b = meeting[k];
+        TestEdges(s, ia.unit, records[a], g.items[b].unit, records[b]);
       }
     }
   }
@@ -446,7 +461,7 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   AddActiveEdges(paths, self, active, &s.table);
   SetRegions(&s);
   s.grid = BuildCellGrid(EdgeUnits{&s}, s.table.edges.size(), kCellSlack, &s.items);
-  pairs += CountCellPairs(s.grid, [&s](uint32_t i) { return s.table.edges[i].path; }, self);
+  pairs += CountCellPairs(s.grid, self);
   uint64_t linePairs = 0;
   s.lines = BuildCollinearIndex(s.table, kMinParallelPair, s.longest, s.longestLoose, &linePairs);
   const uint64_t offered = pairs + linePairs + FarPairs(s.table);

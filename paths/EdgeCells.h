@@ -17,6 +17,7 @@
 // such units share that rectangle's cells, the first of which is where the later corner lies.
 struct CellItem {
   uint32_t unit;
+  uint32_t path;  // the path the unit belongs to
   float loX, loY, hiX, hiY;
   int32_t firstX, firstY;  // -1 for a unit entered only along its region
 };
@@ -49,11 +50,12 @@ inline bool TakesBoxCells(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
 }
 
 // A box as a cell item of the grid holds it.
-inline CellItem ItemOf(const CellGrid& g, uint32_t unit, const Box& b) {
+inline CellItem ItemOf(const CellGrid& g, uint32_t unit, uint32_t path, const Box& b) {
   const int64_t x0 = CellIndex(b.loX, g.originX, g.scale, g.nx), x1 = CellIndex(b.hiX, g.originX, g.scale, g.nx);
   const int64_t y0 = CellIndex(b.loY, g.originY, g.scale, g.ny), y1 = CellIndex(b.hiY, g.originY, g.scale, g.ny);
   const bool whole = TakesBoxCells(x0, x1, y0, y1);
   return CellItem{unit,
+                  path,
                   FloatBelow((b.loX - g.originX) * g.scale),
                   FloatBelow((b.loY - g.originY) * g.scale),
                   FloatAbove((b.hiX - g.originX) * g.scale),
@@ -120,7 +122,7 @@ inline constexpr double kCellsPerUnit = 2.0;
 inline constexpr double kEntriesPerUnit = 8.0;
 
 // Builds the grid over the units i < count for which units.BoxOf(i, &box) gives a box;
-// units.Cells(grid, i, visit) visits the cells of unit i. Cells start at the units' mean box
+// units.Cells(grid, i, visit) visits the cells of unit i, and units.PathOf(i) gives its path. Cells start at the units' mean box
 // size and double until the cells and the entries both stay within a fixed multiple of the
 // unit count, so memory is linear in the input whatever its spread. unitItems, if given,
 // receives each unit's item.
@@ -172,7 +174,7 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vect
   if (unitItems) unitItems->assign(count, CellItem{});
   for (size_t i = 0; i < count; ++i) {
     if (!present[i]) continue;
-    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), boxes[i]);
+    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), boxes[i]);
     if (unitItems) (*unitItems)[i] = item;
     units.Cells(g, i, [&g, &fill, &item](size_t c) { g.items[fill[c]++] = item; });
   }
@@ -180,10 +182,8 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vect
 }
 
 // The pairs of units that share a cell, once per cell shared, leaving out pairs of one path
-// unless withinPaths is set; pathOf(unit) gives a unit's path, and a cell's units of one path
-// must form one run.
-template <class PathOf>
-uint64_t CountCellPairs(const CellGrid& g, PathOf&& pathOf, bool withinPaths) {
+// unless withinPaths is set; a cell's units of one path must form one run.
+inline uint64_t CountCellPairs(const CellGrid& g, bool withinPaths) {
   uint64_t pairs = 0;
   for (size_t c = 0; c + 1 < g.start.size(); ++c) {
     const CellItem* first = g.items.data() + g.start[c];
@@ -193,9 +193,8 @@ uint64_t CountCellPairs(const CellGrid& g, PathOf&& pathOf, bool withinPaths) {
     pairs += n * (n - 1) / 2;
     if (withinPaths) continue;
     for (const CellItem* run = first; run != last;) {
-      const uint32_t path = pathOf(run->unit);
       const CellItem* end = run;
-      while (end != last && pathOf(end->unit) == path) ++end;
+      while (end != last && end->path == run->path) ++end;
       const uint64_t k = static_cast<uint64_t>(end - run);
       pairs -= k * (k - 1) / 2;
       run = end;
