@@ -61,6 +61,7 @@
 #include "paths/CollinearIndex.h"
 #include "paths/EdgeCells.h"
 #include "paths/EdgeTest.h"
+#include "paths/HitGrid.h"
 #include "paths/HitCover.h"
 
 namespace {
@@ -71,6 +72,9 @@ constexpr double kCellSlack = 1.0 / 64;
 constexpr double kMinParallelPair = 34.0;  // |C|·|E| of a nearly parallel pair that passes
 // Edges up to this |dx| + |dy| are looked at hit by hit where earlier hits cover them in part.
 constexpr double kCoverableLength = 16.0;
+// The duplicate rule's grid of 4 px cells is kept where it takes at most this many cells per
+// edge (and 65,536 more).
+constexpr double kHitCellsPerEdge = 32;
 // Crossings found before the cover of earlier hits may be kept.
 constexpr size_t kCoverFrom = 4096;
 
@@ -120,7 +124,8 @@ struct Search {
   std::vector<Interval> parts;
   std::vector<Found> found;
   std::vector<uint32_t> slots;  // the table of DropRepeatedPoints
-  std::vector<double> angles;   // per edge, the atan2 of its direction once a hit needed it
+  std::vector<double> angles;   // per edge, the atan2 of its direction once a crossing needed it
+  HitGrid recorded;             // the hits of the list near the kGrid edges, for the duplicate rule
 };
 
 Region RegionOf(const EdgeRecord& e) {
@@ -145,6 +150,20 @@ void SetRegions(Search* s) {
     s->longest = std::max(s->longest, std::fabs(c.x) + std::fabs(c.y));
     if (!e.pinned) s->longestLoose = std::max(s->longestLoose, std::fabs(c.x) + std::fabs(c.y));
   }
+}
+
+// The box of the kGrid edges' ends, where their crossings lie (but for rounding, which the
+// duplicate rule's grid leaves to the hash of cells).
+Box GridEdgesBox(const EdgeTable& t) {
+  Box box{0, 0, -1, -1};
+  bool any = false;
+  for (const EdgeRecord& e : t.edges) {
+    if (e.kind != EdgeKind::kGrid) continue;
+    const Box b{std::min(e.a0.x, e.a1.x), std::min(e.a0.y, e.a1.y), std::max(e.a0.x, e.a1.x), std::max(e.a0.y, e.a1.y)};
+    box = any ? Box{std::min(box.loX, b.loX), std::min(box.loY, b.loY), std::max(box.hiX, b.hiX), std::max(box.hiY, b.hiY)} : b;
+    any = true;
+  }
+  return box;
 }
 
 // Edges as units of the grid: the kGrid edges (all of active segments), by their regions.
@@ -183,6 +202,9 @@ void TestEdges(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const Edg
   if (s->found.size() >= s->budget.heldCrossings) ThrowOverCrossingBudget();
   const uint32_t chunk = a.path == b.path ? static_cast<uint32_t>(s->paths->size()) + a.path : a.path;
   s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at});
+  // The angles now, while the edges are at hand rather than in the table when recording.
+  if (std::isnan(s->angles[i])) s->angles[i] = std::atan2(c.y, c.x);
+  if (std::isnan(s->angles[j])) s->angles[j] = std::atan2(e.y, e.x);
 }
 
 void TestPair(Search* s, uint32_t i, uint32_t j) { TestEdges(s, i, s->table.edges[i], j, s->table.edges[j]); }
@@ -350,15 +372,6 @@ void DropRepeatedPoints(Search* s) {
               found.end());
 }
 
-double AngleOf(Search* s, uint32_t edge) {
-  double& angle = s->angles[edge];
-  if (std::isnan(angle)) {
-    const Vec2 c = DirectionOf(s->table.edges[edge]);
-    angle = std::atan2(c.y, c.x);
-  }
-  return angle;
-}
-
 // Sorts the crossings found into the plain order and records them one by one.
 void RecordFound(Search* s, HitIndex* index) {
   s->foundSoFar += s->found.size();
@@ -366,12 +379,14 @@ void RecordFound(Search* s, HitIndex* index) {
   SortFound(s);
   std::vector<Hit>& hits = *index->hits;
   if (hits.capacity() - hits.size() < s->found.size()) hits.reserve(std::max(2 * hits.capacity(), hits.size() + s->found.size()));
-  if (s->angles.empty()) s->angles.assign(s->table.edges.size(), std::numeric_limits<double>::quiet_NaN());
   const size_t before = hits.size();
+  EnterNewHits(hits, &s->recorded);
   for (const Found& f : s->found) {
-    if (IsDuplicateCrossing(index, f.at.x, f.at.y)) continue;
+    if (InHitGrid(s->recorded, f.at) ? IsNearGridHit(s->recorded, hits, f.at) : IsDuplicateCrossing(index, f.at.x, f.at.y))
+      continue;
     const uint32_t a = static_cast<uint32_t>(f.edges >> 32), b = static_cast<uint32_t>(f.edges);
-    hits.push_back(Hit{f.at.x, f.at.y, AngleOf(s, a), AngleOf(s, b)});
+    hits.push_back(Hit{f.at.x, f.at.y, s->angles[a], s->angles[b]});
+    EnterNewHits(hits, &s->recorded);
   }
   s->keptSoFar += hits.size() - before;
 }
@@ -397,9 +412,25 @@ void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
   const auto wanted = [&t, cross, self](uint32_t pa, uint32_t pb) {
     return pa == pb ? self && t.pathNumbered[pa] >= 3 : cross;
   };
-  // Each item's edge beside it, so a cell's pairs are tested from the cell's own memory.
-  std::vector<EdgeRecord> records(g.items.size());
-  for (size_t k = 0; k < g.items.size(); ++k) records[k] = t.edges[g.items[k].unit];
+  // Each cell's items by the left side of their boxes, so a pair is looked at only where their
+  // boxes meet across x; each item's edge beside it, so a cell's pairs are tested from the
+  // cell's own memory.
+  s->grid.items.shrink_to_fit();
+  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
+    std::sort(s->grid.items.begin() + g.start[c], s->grid.items.begin() + g.start[c + 1],
+              [](const CellItem& l, const CellItem& r) { return l.loX < r.loX; });
+  }
+  const size_t n = g.items.size();
+  std::vector<EdgeRecord> records(n);
+  std::vector<float> loX(n), loY(n), hiX(n), hiY(n);
+  for (size_t k = 0; k < n; ++k) {
+    const CellItem& item = g.items[k];
+    records[k] = t.edges[item.unit];
+    loX[k] = item.loX;
+    loY[k] = item.loY;
+    hiX[k] = item.hiX;
+    hiY[k] = item.hiY;
+  }
   std::vector<uint32_t> meeting;
   for (size_t c = 0; c + 1 < g.start.size(); ++c) {
     const int32_t cx = static_cast<int32_t>(static_cast<int64_t>(c) % g.nx);
@@ -408,22 +439,29 @@ void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
     if (last - first < 2) continue;
     if (meeting.size() < last - first) meeting.resize(last - first);
     for (uint32_t a = first; a != last; ++a) {
+      // The later items whose boxes reach a's across x, with those that meet it across y
+      // gathered without a branch per item.
+      const float aly = loY[a], ahx = hiX[a], ahy = hiY[a];
+      uint32_t count = 0;
+      for (uint32_t b = a + 1; b != last && loX[b] <= ahx; ++b) {
+        meeting[count] = b;
+        count += (loY[b] <= ahy) & (aly <= hiY[b]);
+      }
       const CellItem& ia = g.items[a];
       const bool sameWanted = wanted(ia.path, ia.path);
-      // The partners worth a test, gathered without a branch per item.
-      size_t count = 0;
-      for (uint32_t b = a + 1; b != last; ++b) {
-        const CellItem& ib = g.items[b];
-        const bool meet = (ib.loX <= ia.hiX) & (ia.loX <= ib.hiX) & (ib.loY <= ia.hiY) & (ia.loY <= ib.hiY);
-        // Two units entered in all their boxes' cells meet in the first cell they share alone.
-        const bool elsewhere = (ia.firstX >= 0) & (ib.firstX >= 0) &
-                               ((std::max(ia.firstX, ib.firstX) != cx) | (std::max(ia.firstY, ib.firstY) != cy));
-        meeting[count] = b;
-        count += meet & !elsewhere & (ia.path == ib.path ? sameWanted : cross);
-      }
-      for (size_t k = 0; k < count; ++k) {
+      for (uint32_t k = 0; k < count; ++k) {
         const uint32_t b = meeting[k];
-        TestEdges(s, ia.unit, records[a], g.items[b].unit, records[b]);
+        const CellItem& ib = g.items[b];
+        // Two units entered in all their boxes' cells meet in the first cell they share alone.
+        if (ia.firstX >= 0 && ib.firstX >= 0 &&
+            (std::max(ia.firstX, ib.firstX) != cx || std::max(ia.firstY, ib.firstY) != cy))
+          continue;
+        if (!(ia.path == ib.path ? sameWanted : cross)) continue;
+        if (ia.unit < ib.unit) {
+          TestEdges(s, ia.unit, records[a], ib.unit, records[b]);
+        } else {
+          TestEdges(s, ib.unit, records[b], ia.unit, records[a]);
+        }
       }
     }
   }
@@ -459,6 +497,8 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   std::vector<uint8_t> active;
   uint64_t pairs = MarkActiveSegments(s.table, self, kCellSlack, &active);
   AddActiveEdges(paths, self, active, &s.table);
+  s.angles.assign(s.table.edges.size(), std::numeric_limits<double>::quiet_NaN());
+  s.recorded = MakeHitGrid(GridEdgesBox(s.table), kHitCellsPerEdge * static_cast<double>(s.table.edges.size()) + 65536);
   SetRegions(&s);
   s.grid = BuildCellGrid(EdgeUnits{&s}, s.table.edges.size(), kCellSlack, &s.items);
   pairs += CountCellPairs(s.grid, self);

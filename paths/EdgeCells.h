@@ -149,7 +149,7 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vect
   const double n = static_cast<double>(inGrid);
   g.originX = all.loX;
   g.originY = all.loY;
-  for (double cell = extent / n;; cell *= 2) {
+  for (double cell = 2 * extent / n;; cell *= 2) {
     const double nx = std::floor((all.hiX - all.loX) / cell) + 1;
     const double ny = std::floor((all.hiY - all.loY) / cell) + 1;
     if (nx * ny > kCellsPerUnit * n + 64) continue;
