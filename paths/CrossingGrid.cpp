@@ -70,6 +70,9 @@ namespace {
 constexpr double kLengthen = 1.0 / 16;       // of |dx| + |dy|, at each end
 constexpr double kCellSlack = 1.0 / 64;
 constexpr double kMinParallelPair = 34.0;  // |C|·|E| of a nearly parallel pair that passes
+// Edges that lie far apart for their length are searched in runs of consecutive edges of one
+// segment, at most this many, whose boxes stay within the mean gap between edges.
+constexpr uint32_t kMaxRunEdges = 16;
 // Edges up to this |dx| + |dy| are looked at hit by hit where earlier hits cover them in part.
 constexpr double kCoverableLength = 16.0;
 // The duplicate rule's grid of 4 px cells is kept where it takes at most this many cells per
@@ -103,12 +106,21 @@ struct Region {
   Vec2 p, q;
 };
 
+// Consecutive kGrid edges of one segment, one unit of the grid. A curve's many short edges then
+// cost the grid one unit for many, where curves lie far apart for the length of their edges.
+struct EdgeRun {
+  uint32_t first, count;
+};
+
 struct Search {
   const std::vector<SearchPath>* paths = nullptr;
   CrossingBudget budget{};
   EdgeTable table;
-  std::vector<Region> regions;  // per edge, for kGrid edges
-  std::vector<CellItem> items;  // per edge, its item in the grid
+  std::vector<EdgeRun> runs;    // the units of the grid, in table order
+  std::vector<Box> runBoxes;    // per run of several edges, a box holding their regions
+  bool edgeUnits = true;        // every run is one edge or none, run i being edge i
+  std::vector<Region> regions;  // per edge, for the kGrid edges that are runs of their own
+  std::vector<CellItem> items;  // per unit, its item in the grid
   CellGrid grid;
   CollinearIndex lines;
   HitCover cover;
@@ -126,6 +138,10 @@ struct Search {
   std::vector<uint32_t> slots;  // the table of DropRepeatedPoints
   std::vector<double> angles;   // per edge, the atan2 of its direction once a crossing needed it
   HitGrid recorded;             // the hits of the list near the kGrid edges, for the duplicate rule
+  // Each cell's items by the left sides of their boxes, and those boxes side by side, once the
+  // search goes cell by cell.
+  bool cellsByX = false;
+  std::vector<float> loX, loY, hiX, hiY;
 };
 
 Region RegionOf(const EdgeRecord& e) {
@@ -140,47 +156,129 @@ Box RegionBox(const Region& r) {
              std::max(r.p.x, r.q.x) + kCellSlack, std::max(r.p.y, r.q.y) + kCellSlack};
 }
 
-// The regions of the kGrid edges, and the longest edges.
-void SetRegions(Search* s) {
-  s->regions.reserve(s->table.edges.size());
+// A box holding an edge's region, found without a square root: lengthening moves each end by at
+// most kLengthen·(|dx| + |dy|) along either axis.
+Box RegionBoxBound(const EdgeRecord& e) {
+  const Vec2 c = DirectionOf(e);
+  const double w = kLengthen * (std::fabs(c.x) + std::fabs(c.y)) + kCellSlack;
+  return Box{std::min(e.a0.x, e.a1.x) - w, std::min(e.a0.y, e.a1.y) - w, std::max(e.a0.x, e.a1.x) + w,
+             std::max(e.a0.y, e.a1.y) + w};
+}
+
+bool BoxesMeet(const Box& a, const Box& b) {
+  return !(b.loX > a.hiX || a.loX > b.hiX || b.loY > a.hiY || a.loY > b.hiY);
+}
+
+// The longest kGrid edges and the box of their ends, where their crossings lie (but for
+// rounding, which the duplicate rule's grid leaves to the hash of cells). Returns the side of
+// the runs: the mean gap between edges (the box's area over their length), where that is
+// long enough for runs of several edges, and 0 otherwise.
+double ScanGridEdges(Search* s, Box* box) {
+  *box = Box{0, 0, -1, -1};
+  double length = 0;
+  size_t count = 0;
   for (const EdgeRecord& e : s->table.edges) {
-    s->regions.push_back(e.kind == EdgeKind::kGrid ? RegionOf(e) : Region{});
     if (e.kind != EdgeKind::kGrid) continue;
     const Vec2 c = DirectionOf(e);
-    s->longest = std::max(s->longest, std::fabs(c.x) + std::fabs(c.y));
-    if (!e.pinned) s->longestLoose = std::max(s->longestLoose, std::fabs(c.x) + std::fabs(c.y));
-  }
-}
-
-// The box of the kGrid edges' ends, where their crossings lie (but for rounding, which the
-// duplicate rule's grid leaves to the hash of cells).
-Box GridEdgesBox(const EdgeTable& t) {
-  Box box{0, 0, -1, -1};
-  bool any = false;
-  for (const EdgeRecord& e : t.edges) {
-    if (e.kind != EdgeKind::kGrid) continue;
+    const double l1 = std::fabs(c.x) + std::fabs(c.y);
+    s->longest = std::max(s->longest, l1);
+    if (!e.pinned) s->longestLoose = std::max(s->longestLoose, l1);
+    length += l1;
     const Box b{std::min(e.a0.x, e.a1.x), std::min(e.a0.y, e.a1.y), std::max(e.a0.x, e.a1.x), std::max(e.a0.y, e.a1.y)};
-    box = any ? Box{std::min(box.loX, b.loX), std::min(box.loY, b.loY), std::max(box.hiX, b.hiX), std::max(box.hiY, b.hiY)} : b;
-    any = true;
+    *box = count++ > 0 ? Box{std::min(box->loX, b.loX), std::min(box->loY, b.loY), std::max(box->hiX, b.hiX),
+                             std::max(box->hiY, b.hiY)}
+                       : b;
   }
-  return box;
+  const double side = length > 0 ? (box->hiX - box->loX) * (box->hiY - box->loY) / length : 0;
+  // Runs of fewer than about two edges are not worth their cost.
+  return side >= 2 * length / static_cast<double>(std::max<size_t>(count, 1)) ? side : 0;
 }
 
-// Edges as units of the grid: the kGrid edges (all of active segments), by their regions.
-struct EdgeUnits {
+// The runs of the grid: with side 0 each kGrid edge alone; otherwise consecutive kGrid edges of
+// a segment, up to kMaxRunEdges, as long as the box of their regions spans at most side on
+// both axes. An edge alone has its region, along which the grid enters it.
+void BuildRuns(Search* s, double side) {
+  const EdgeTable& t = s->table;
+  s->runs.clear();
+  s->runBoxes.clear();
+  s->regions.assign(t.edges.size(), Region{});
+  s->edgeUnits = side <= 0;
+  if (s->edgeUnits) {
+    for (uint32_t i = 0; i < t.edges.size(); ++i) {
+      const bool grid = t.edges[i].kind == EdgeKind::kGrid;
+      s->runs.push_back(EdgeRun{i, grid ? 1u : 0u});
+      if (grid) s->regions[i] = RegionOf(t.edges[i]);
+    }
+    return;
+  }
+  EdgeRun run{0, 0};
+  Box box{};
+  const auto close = [s, &t, &run, &box]() {
+    if (run.count == 0) return;
+    s->runs.push_back(run);
+    s->runBoxes.push_back(box);
+    if (run.count == 1) s->regions[run.first] = RegionOf(t.edges[run.first]);
+    run.count = 0;
+  };
+  for (const SegmentRecord& seg : t.segments) {
+    close();
+    for (uint32_t i = seg.firstEdge; i < seg.firstEdge + seg.edgeCount; ++i) {
+      if (t.edges[i].kind != EdgeKind::kGrid) {
+        close();
+        continue;
+      }
+      const Box b = RegionBoxBound(t.edges[i]);
+      const Box joined{std::min(box.loX, b.loX), std::min(box.loY, b.loY), std::max(box.hiX, b.hiX),
+                       std::max(box.hiY, b.hiY)};
+      if (run.count > 0 && run.count < kMaxRunEdges && joined.hiX - joined.loX <= side && joined.hiY - joined.loY <= side) {
+        ++run.count;
+        box = joined;
+        continue;
+      }
+      close();
+      run = EdgeRun{i, 1};
+      box = b;
+    }
+  }
+  close();
+}
+
+Box RunBox(const Search& s, size_t run) {
+  const EdgeRun& r = s.runs[run];
+  return r.count == 1 ? RegionBox(s.regions[r.first]) : s.runBoxes[run];
+}
+
+// Runs as units of the grid: an edge alone by its region, several by their box.
+struct RunUnits {
   const Search* s;
   bool BoxOf(size_t i, Box* box) const {
-    const EdgeRecord& e = s->table.edges[i];
-    if (e.kind != EdgeKind::kGrid) return false;
-    *box = RegionBox(s->regions[i]);
+    if (s->runs[i].count == 0) return false;
+    *box = RunBox(*s, i);
     return true;
   }
   template <class Visit>
   void Cells(const CellGrid& g, size_t i, Visit&& visit) const {
-    ForEachRegionCell(g, s->regions[i].p, s->regions[i].q, visit);
+    const EdgeRun& r = s->runs[i];
+    if (r.count == 1) {
+      ForEachRegionCell(g, s->regions[r.first].p, s->regions[r.first].q, visit);
+    } else {
+      ForEachBoxCell(g, s->runBoxes[i], visit);
+    }
   }
-  uint32_t PathOf(size_t i) const { return s->table.edges[i].path; }
+  bool WholeBox(size_t i) const { return s->runs[i].count > 1; }
+  uint32_t PathOf(size_t i) const { return s->table.edges[s->runs[i].first].path; }
 };
+
+uint64_t CountRunPairs(Search* s, bool cross, bool self);
+
+// The grid over the runs; returns the edge pairs it offers: of each two edges that share a
+// cell, and with runs of several edges, of each two runs that meet.
+uint64_t BuildGrid(Search* s, bool cross, bool self) {
+  s->grid = BuildCellGrid(RunUnits{s}, s->runs.size(), kCellSlack, &s->items);
+  s->cellsByX = false;
+  if (!s->edgeUnits) return CountRunPairs(s, cross, self);
+  return CountCellPairs(s->grid, self, [](uint32_t) { return uint64_t(1); });
+}
 
 // The box of an edge's segment; a pinned edge's is its own, which spares reading the segment.
 Box SegmentBox(const EdgeTable& t, const EdgeRecord& e) {
@@ -208,6 +306,37 @@ void TestEdges(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const Edg
 }
 
 void TestPair(Search* s, uint32_t i, uint32_t j) { TestEdges(s, i, s->table.edges[i], j, s->table.edges[j]); }
+
+// The edges of run r whose region boxes may meet box, with their boxes; returns their count.
+uint32_t EdgesNear(const std::vector<EdgeRecord>& edges, const EdgeRun& r, const Box& box, uint32_t* which,
+                   Box* boxes) {
+  uint32_t count = 0;
+  for (uint32_t i = r.first; i < r.first + r.count; ++i) {
+    boxes[count] = RegionBoxBound(edges[i]);
+    which[count] = i;
+    count += BoxesMeet(box, boxes[count]);
+  }
+  return count;
+}
+
+// The edge pairs of runs ra and rb (ra first in table order, or ra itself) whose regions may
+// meet: each run's edges near the other run first, then those pairwise.
+void TestRuns(Search* s, const EdgeRun& ra, const Box& boxA, const EdgeRun& rb, const Box& boxB) {
+  const std::vector<EdgeRecord>& edges = s->table.edges;
+  uint32_t whichA[kMaxRunEdges], whichB[kMaxRunEdges];
+  Box boxesA[kMaxRunEdges], boxesB[kMaxRunEdges];
+  const uint32_t countB = EdgesNear(edges, rb, boxA, whichB, boxesB);
+  if (countB == 0) return;
+  const bool same = ra.first == rb.first;
+  const uint32_t countA = same ? countB : EdgesNear(edges, ra, boxB, whichA, boxesA);
+  for (uint32_t k = 0; k < countA; ++k) {
+    const uint32_t i = same ? whichB[k] : whichA[k];
+    const Box& box = same ? boxesB[k] : boxesA[k];
+    for (uint32_t m = same ? k + 1 : 0; m < countB; ++m) {
+      if (BoxesMeet(box, boxesB[m])) TestEdges(s, i, edges[i], whichB[m], edges[whichB[m]]);
+    }
+  }
+}
 
 // The region of the part t0 <= t <= t1 of the edge a0 + t·c, lengthened as the whole edge's.
 Region RegionOfPart(const EdgeRecord& e, double t0, double t1) {
@@ -259,7 +388,7 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
     if (length * s->longest <= kMinParallelPair) {
       for (const Interval& part : s->parts) {
         const Region r = RegionOfPart(a, part.from, part.to);
-        QueryCells(s, i, r, ItemOf(s->grid, i, a.path, RegionBox(r)), from, to);
+        QueryCells(s, i, r, ItemOf(s->grid, i, a.path, RegionBox(r), false), from, to);
       }
       return;
     }
@@ -401,36 +530,36 @@ void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   RecordFound(s, index);
 }
 
-// Where all the pairs the indexes offer can be held at once, they are tested cell by cell for
-// every chunk together and then sorted into the plain order: the edges of one cell are few and
-// near each other, so their pairs are tested from the cache rather than edge by edge across the
-// whole table. (The cover of earlier hits, which goes chunk by chunk, is then left out.)
-void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
-  const CellGrid& g = s->grid;
-  const EdgeTable& t = s->table;
-  s->found.clear();
-  const auto wanted = [&t, cross, self](uint32_t pa, uint32_t pb) {
-    return pa == pb ? self && t.pathNumbered[pa] >= 3 : cross;
-  };
-  // Each cell's items by the left side of their boxes, so a pair is looked at only where their
-  // boxes meet across x; each item's edge beside it, so a cell's pairs are tested from the
-  // cell's own memory.
-  s->grid.items.shrink_to_fit();
+// Sorts each cell's items by the left sides of their boxes, so that a pair is looked at only
+// where their boxes meet across x, and lays those boxes out side by side.
+void SortCellsByX(Search* s) {
+  if (s->cellsByX) return;
+  s->cellsByX = true;
+  CellGrid& g = s->grid;
   for (size_t c = 0; c + 1 < g.start.size(); ++c) {
-    std::sort(s->grid.items.begin() + g.start[c], s->grid.items.begin() + g.start[c + 1],
+    std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1],
               [](const CellItem& l, const CellItem& r) { return l.loX < r.loX; });
   }
   const size_t n = g.items.size();
-  std::vector<EdgeRecord> records(n);
-  std::vector<float> loX(n), loY(n), hiX(n), hiY(n);
+  s->loX.resize(n);
+  s->loY.resize(n);
+  s->hiX.resize(n);
+  s->hiY.resize(n);
   for (size_t k = 0; k < n; ++k) {
-    const CellItem& item = g.items[k];
-    records[k] = t.edges[item.unit];
-    loX[k] = item.loX;
-    loY[k] = item.loY;
-    hiX[k] = item.hiX;
-    hiY[k] = item.hiY;
+    s->loX[k] = g.items[k].loX;
+    s->loY[k] = g.items[k].loY;
+    s->hiX[k] = g.items[k].hiX;
+    s->hiY[k] = g.items[k].hiY;
   }
+}
+
+// Calls visit(a, b) with the items a and b (indices into the grid's items) of every pair that
+// a cell offers: their boxes meet, the cell is the one place they are paired, and the search
+// wants pairs of their paths. The cells must be sorted by x.
+template <class Visit>
+void ForEachCellPair(Search* s, bool cross, bool self, Visit&& visit) {
+  const CellGrid& g = s->grid;
+  const std::vector<float>&loX = s->loX, &loY = s->loY, &hiX = s->hiX, &hiY = s->hiY;
   std::vector<uint32_t> meeting;
   for (size_t c = 0; c + 1 < g.start.size(); ++c) {
     const int32_t cx = static_cast<int32_t>(static_cast<int64_t>(c) % g.nx);
@@ -448,24 +577,68 @@ void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
         count += (loY[b] <= ahy) & (aly <= hiY[b]);
       }
       const CellItem& ia = g.items[a];
-      const bool sameWanted = wanted(ia.path, ia.path);
+      const bool sameWanted = self && s->table.pathNumbered[ia.path] >= 3;
       for (uint32_t k = 0; k < count; ++k) {
-        const uint32_t b = meeting[k];
-        const CellItem& ib = g.items[b];
+        const CellItem& ib = g.items[meeting[k]];
         // Two units entered in all their boxes' cells meet in the first cell they share alone.
         if (ia.firstX >= 0 && ib.firstX >= 0 &&
             (std::max(ia.firstX, ib.firstX) != cx || std::max(ia.firstY, ib.firstY) != cy))
           continue;
-        if (!(ia.path == ib.path ? sameWanted : cross)) continue;
-        if (ia.unit < ib.unit) {
-          TestEdges(s, ia.unit, records[a], ib.unit, records[b]);
-        } else {
-          TestEdges(s, ib.unit, records[b], ia.unit, records[a]);
-        }
+        if (ia.path == ib.path ? sameWanted : cross) visit(a, meeting[k]);
       }
     }
   }
-  for (uint32_t i = 0; i < t.edges.size(); ++i) {
+}
+
+// The edge pairs that the cells and the runs themselves offer, where the units are runs of
+// several edges: those the cell by cell search tests at most.
+uint64_t CountRunPairs(Search* s, bool cross, bool self) {
+  SortCellsByX(s);
+  uint64_t pairs = 0;
+  const CellGrid& g = s->grid;
+  ForEachCellPair(s, cross, self, [s, &g, &pairs](uint32_t a, uint32_t b) {
+    pairs += uint64_t(s->runs[g.items[a].unit].count) * s->runs[g.items[b].unit].count;
+  });
+  for (const EdgeRun& r : s->runs) pairs += self ? uint64_t(r.count) * (r.count - 1) / 2 : 0;
+  return pairs;
+}
+
+// Where all the pairs the indexes offer can be held at once, they are tested cell by cell for
+// every chunk together, to be sorted into the plain order: the edges of one cell are few and
+// near each other, so their pairs are tested from the cache rather than edge by edge across the
+// whole table. (The cover of earlier hits, which goes chunk by chunk, is then left out.)
+void SweepCells(Search* s, bool cross, bool self) {
+  const EdgeTable& t = s->table;
+  s->found.clear();
+  SortCellsByX(s);
+  // Each item's (first) edge beside it, so that a cell's pairs of single edges are tested from
+  // the cell's own memory.
+  const CellGrid& g = s->grid;
+  std::vector<EdgeRecord> records(g.items.size());
+  for (size_t k = 0; k < g.items.size(); ++k) records[k] = t.edges[s->runs[g.items[k].unit].first];
+  ForEachCellPair(s, cross, self, [s, &g, &records](uint32_t a, uint32_t b) {
+    const uint32_t ua = g.items[a].unit, ub = g.items[b].unit;
+    const EdgeRun& ra = s->runs[ua];
+    const EdgeRun& rb = s->runs[ub];
+    if (ra.count > 1 || rb.count > 1) {
+      const Box boxA = RunBox(*s, ua), boxB = RunBox(*s, ub);
+      ua < ub ? TestRuns(s, ra, boxA, rb, boxB) : TestRuns(s, rb, boxB, ra, boxA);
+    } else if (ra.first < rb.first) {
+      TestEdges(s, ra.first, records[a], rb.first, records[b]);
+    } else {
+      TestEdges(s, rb.first, records[b], ra.first, records[a]);
+    }
+  });
+  const auto wanted = [&t, cross, self](uint32_t pa, uint32_t pb) {
+    return pa == pb ? self && t.pathNumbered[pa] >= 3 : cross;
+  };
+  for (uint32_t r = 0; r < s->runs.size(); ++r) {
+    const EdgeRun& run = s->runs[r];
+    if (run.count < 3 || !wanted(t.edges[run.first].path, t.edges[run.first].path)) continue;
+    const Box box = RunBox(*s, r);
+    TestRuns(s, run, box, run, box);
+  }
+  for (uint32_t i = 0; !s->lines.entries.empty() && i < t.edges.size(); ++i) {
     CollectCollinearPartners(s->lines, t, i, &s->partners);
     for (const uint32_t j : s->partners) {
       if (j > i && wanted(t.edges[i].path, t.edges[j].path)) TestPair(s, i, j);
@@ -475,7 +648,6 @@ void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
   for (uint32_t p = 0; self && p < s->paths->size(); ++p) {
     if (t.pathNumbered[p] >= 3) TestFarChunk(s, p, true);
   }
-  RecordFound(s, index);
 }
 
 // Pairs with a far edge that the search may test, at most: each far edge against every edge,
@@ -498,16 +670,25 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   uint64_t pairs = MarkActiveSegments(s.table, self, kCellSlack, &active);
   AddActiveEdges(paths, self, active, &s.table);
   s.angles.assign(s.table.edges.size(), std::numeric_limits<double>::quiet_NaN());
-  s.recorded = MakeHitGrid(GridEdgesBox(s.table), kHitCellsPerEdge * static_cast<double>(s.table.edges.size()) + 65536);
-  SetRegions(&s);
-  s.grid = BuildCellGrid(EdgeUnits{&s}, s.table.edges.size(), kCellSlack, &s.items);
-  pairs += CountCellPairs(s.grid, self);
+  Box box;
+  const double runSide = ScanGridEdges(&s, &box);
+  s.recorded = MakeHitGrid(box, kHitCellsPerEdge * static_cast<double>(s.table.edges.size()) + 65536);
   uint64_t linePairs = 0;
   s.lines = BuildCollinearIndex(s.table, kMinParallelPair, s.longest, s.longestLoose, &linePairs);
-  const uint64_t offered = pairs + linePairs + FarPairs(s.table);
+  pairs += linePairs + FarPairs(s.table);
+  const bool cells = order == GridOrder::kCellsWhereTheyFit;
+  BuildRuns(&s, cells ? runSide : 0);
+  uint64_t offered = pairs + BuildGrid(&s, cross, self);
+  // Runs of several edges only where all their pairs can be held at once: the search chunk by
+  // chunk goes edge by edge.
+  if (!s.edgeUnits && !(offered <= budget.heldCrossings && offered <= budget.candidatePairs)) {
+    BuildRuns(&s, 0);
+    offered = pairs + BuildGrid(&s, cross, self);
+  }
   if (offered > budget.candidatePairs) ThrowOverCrossingBudget();
-  if (order == GridOrder::kCellsWhereTheyFit && offered <= budget.heldCrossings) {
-    SweepCells(&s, cross, self, index);
+  if (cells && offered <= budget.heldCrossings) {
+    SweepCells(&s, cross, self);
+    RecordFound(&s, index);
     return;
   }
   s.cover = MakeHitCover(s.grid);
