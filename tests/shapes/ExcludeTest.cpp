@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "MergeFixtures.h"
@@ -11,12 +12,17 @@ namespace {
 
 using namespace merge_test;
 
-std::vector<OpPath> Marked(std::vector<OpPath> paths) {
-  for (OpPath& p : paths) {
+// Builds marked copies instead of flagging the list's paths in place: g++ 12 at -O3 inlines
+// that loop into the tests and falsely reports -Wstringop-overflow past the list's end.
+std::vector<OpPath> Marked(const std::vector<OpPath>& paths) {
+  std::vector<OpPath> out;
+  out.reserve(paths.size());
+  for (OpPath p : paths) {
     p.compoundMember = 1;
     p.excludePending = 1;
+    out.push_back(std::move(p));
   }
-  return paths;
+  return out;
 }
 
 std::vector<OpPath> Resolved(std::vector<OpPath> paths) {

@@ -297,11 +297,12 @@ TEST(TrimPaths, IndividuallyNeedsTwoPaths) {
 // Whatever the trim does, it does to the resolved list: a pending exclude is cut first,
 // also when the span empties the list or keeps it whole, or a value is broken.
 TEST(TrimPaths, PendingExcludeIsResolvedFirst) {
-  std::vector<OpPath> marked = {Square(0, 0, 40), Square(20, 20, 40)};
-  for (OpPath& p : marked) {
-    p.compoundMember = 1;
-    p.excludePending = 1;
-  }
+  // The squares are marked before they make the list: g++ 12 at -O3 reports a false
+  // -Wstringop-overflow on a loop that flags the list in place.
+  OpPath a = Square(0, 0, 40), b = Square(20, 20, 40);
+  a.compoundMember = b.compoundMember = 1;
+  a.excludePending = b.excludePending = 1;
+  const std::vector<OpPath> marked = {a, b};
   std::vector<OpPath> resolved = marked;
   ResolveExcludePieces(&resolved);
   ASSERT_FALSE(SameList(resolved, marked)) << "the overlapping squares are cut";
