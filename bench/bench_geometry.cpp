@@ -1,7 +1,11 @@
-// Flattening and the crossing search on inputs of growing size. Each crossing scene runs in
-// its plain form (every edge pair of overlapping segments) and through the grid; the ratio of
-// the two from the same run is printed after the table, and for the scenes of fixed crossing
-// density the grid's time per edge, which stays flat when the growth is linear.
+// Flattening and the crossing search on what users draw: curves, polygon and rectangle grids
+// (also turned, so that edges collinear across paths differ by rounding), lattices of long and
+// of short straight edges, a mixed scene, one long path's own crossings and a dense Repeater
+// spirograph. Each crossing scene runs in its plain form (every edge pair of overlapping
+// segments) and through the search's entry point; the two times and their ratio from the same
+// run are printed after the table (the largest spirograph without its plain time, which would
+// take hours), and for the scenes of fixed crossing density the time per edge, which stays
+// flat when the growth is linear.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,16 +19,22 @@
 #include "paths/Intersections.h"
 #include "paths/PathRecords.h"
 #include "paths/PlainIntersections.h"
+#include "shapes/OpPath.h"
+#include "shapes/Primitives.h"
+#include "shapes/Repeater.h"
 
 namespace {
 
 double Draw(std::mt19937_64& rng, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
 
-FetchedPath FlattenedClosedPath(const std::vector<PF_PathVertex>& v) {
+// A path through the vertices, each segment flattened; a closed path gets the segment back to
+// the first vertex.
+FetchedPath FlattenedPath(const std::vector<PF_PathVertex>& v, bool closed) {
   FetchedPath path;
-  path.segments.resize(v.size());
-  for (size_t i = 0; i < v.size(); ++i) FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
-  path.open = 0;
+  path.segments.resize(closed ? v.size() : v.size() - 1);
+  for (size_t i = 0; i < path.segments.size(); ++i)
+    FlattenBezierSegment(v[i], v[(i + 1) % v.size()], 0, 0, &path.segments[i]);
+  path.open = closed ? 0 : 1;
   return path;
 }
 
@@ -38,7 +48,7 @@ FetchedPath CurvedPathAround(std::mt19937_64& rng, double cx, double cy, int seg
     v.push_back(
         PF_PathVertex{x, y, x + Draw(rng, -h, h), y + Draw(rng, -h, h), x + Draw(rng, -h, h), y + Draw(rng, -h, h)});
   }
-  return FlattenedClosedPath(v);
+  return FlattenedPath(v, true);
 }
 
 // The same around a random centre in a 1920 x 1080 frame.
@@ -53,6 +63,75 @@ FetchedPath StraightLine(double x0, double y0, double x1, double y1) {
   FlattenBezierSegment(PF_PathVertex{x0, y0, x0, y0, x0, y0}, PF_PathVertex{x1, y1, x1, y1, x1, y1}, 0, 0,
                        &p.segments[0]);
   return p;
+}
+
+// A path of straight segments through the points, closed or open.
+FetchedPath Polyline(const std::vector<Vec2>& pts, bool closed) {
+  std::vector<PF_PathVertex> v;
+  for (const Vec2& p : pts) v.push_back(PF_PathVertex{p.x, p.y, p.x, p.y, p.x, p.y});
+  return FlattenedPath(v, closed);
+}
+
+FetchedPath RegularPolygon(double cx, double cy, double radius, int sides, double turn) {
+  std::vector<Vec2> pts;
+  for (int i = 0; i < sides; ++i) {
+    const double a = turn + 2 * M_PI * i / sides;
+    pts.push_back(Vec2{cx + radius * std::cos(a), cy + radius * std::sin(a)});
+  }
+  return Polyline(pts, true);
+}
+
+// Flattens editable paths as the layer reader does with no transform.
+std::vector<FetchedPath> FlattenOpPaths(const std::vector<OpPath>& ops) {
+  std::vector<FetchedPath> out;
+  for (const OpPath& op : ops) out.push_back(FlattenedPath(op.vertices, op.closed != 0));
+  return out;
+}
+
+// An ellipse of w x h about (cx, cy) as the ellipse primitive builds it, repeated `copies`
+// times, each copy turned `degrees` further about the centre: a spirograph.
+std::vector<FetchedPath> Spirograph(int copies, double degrees) {
+  const double cx = 960, cy = 540, rx = 100, ry = 50, hx = rx * kBezierCircleK, hy = ry * kBezierCircleK;
+  OpPath ellipse;
+  ellipse.vertices = {PF_PathVertex{cx, cy - ry, cx - hx, cy - ry, cx + hx, cy - ry},
+                      PF_PathVertex{cx + rx, cy, cx + rx, cy - hy, cx + rx, cy + hy},
+                      PF_PathVertex{cx, cy + ry, cx + hx, cy + ry, cx - hx, cy + ry},
+                      PF_PathVertex{cx - rx, cy, cx - rx, cy + hy, cx - rx, cy - hy}};
+  ellipse.closed = 1;
+  std::vector<OpPath> ops{ellipse};
+  ApplyRepeaterOp(&ops, copies, 0, Vec2{cx, cy}, Vec2{0, 0}, Vec2{100, 100}, degrees, false);
+  return FlattenOpPaths(ops);
+}
+
+// Rectangles of w x h side by side in a grid, as two Repeaters make them, so their edges are
+// collinear across paths; turned by `degrees` about the grid's corner, those edges differ by
+// rounding.
+std::vector<FetchedPath> RectangleGrid(int across, int down, double w, double h, double degrees) {
+  OpPath rect;
+  rect.vertices = {SharpVertex(w, 0), SharpVertex(w, h), SharpVertex(0, h), SharpVertex(0, 0)};
+  rect.closed = 1;
+  std::vector<OpPath> ops{rect};
+  ApplyRepeaterOp(&ops, across, 0, Vec2{0, 0}, Vec2{w, 0}, Vec2{100, 100}, 0, false);
+  ApplyRepeaterOp(&ops, down, 0, Vec2{0, 0}, Vec2{0, h}, Vec2{100, 100}, 0, false);
+  const Affine2 turn = Affine2AboutAnchor(Vec2{0, 0}, Vec2{200, 100}, 1, 1, degrees * M_PI / 180);
+  for (OpPath& op : ops) TransformOpPath(&op, turn);
+  return FlattenOpPaths(ops);
+}
+
+// Straight polylines across and down, `count` each, `edges` edges of `step` px, `gap` px apart.
+std::vector<FetchedPath> PolylineLattice(int count, int edges, double step, double gap) {
+  std::vector<FetchedPath> out;
+  for (int down = 0; down < 2; ++down) {
+    for (int i = 0; i < count; ++i) {
+      std::vector<Vec2> pts;
+      for (int k = 0; k <= edges; ++k) {
+        const double along = step * k, across = gap * (i + 0.5);
+        pts.push_back(down ? Vec2{across, along} : Vec2{along, across});
+      }
+      out.push_back(Polyline(pts, false));
+    }
+  }
+  return out;
 }
 
 size_t CountEdges(const std::vector<FetchedPath>& paths) {
@@ -104,6 +183,7 @@ struct CrossingScene {
   std::vector<FetchedPath> paths;
   bool self = false;
   bool density = false;  // one of the scenes of fixed crossing density
+  bool plain = true;     // small enough for the plain form
 };
 
 void BM_Crossings(benchmark::State& state, const CrossingScene* scene, bool plain) {
@@ -155,6 +235,62 @@ std::vector<CrossingScene> MakeScenes() {
     }
     scenes.push_back(s);
   }
+  // Hexagons of radius 20 at random over the frame.
+  {
+    std::mt19937_64 rng(3);
+    CrossingScene s{"hexagons5000", {}};
+    for (int i = 0; i < 5000; ++i)
+      s.paths.push_back(RegularPolygon(Draw(rng, 0, 1920), Draw(rng, 0, 1080), 20, 6, Draw(rng, 0, 1)));
+    scenes.push_back(s);
+  }
+  // 40-gons of radius 100 at random over the frame.
+  {
+    std::mt19937_64 rng(5);
+    CrossingScene s{"polygons1000x40", {}};
+    for (int i = 0; i < 1000; ++i)
+      s.paths.push_back(RegularPolygon(Draw(rng, 0, 1920), Draw(rng, 0, 1080), 100, 40, Draw(rng, 0, 1)));
+    scenes.push_back(s);
+  }
+  // Rectangles side by side as Repeaters make them, straight and turned.
+  scenes.push_back(CrossingScene{"rectangles60x40", RectangleGrid(60, 40, 30, 25, 0)});
+  scenes.push_back(CrossingScene{"rectangles60x40/turned30", RectangleGrid(60, 40, 30, 25, 30)});
+  // Lattices of straight polylines: long edges (44 px) and short ones (5.6 px), 22 px apart.
+  scenes.push_back(CrossingScene{"lattice/long120x60", PolylineLattice(120, 60, 44, 22)});
+  scenes.push_back(CrossingScene{"lattice/short50x200", PolylineLattice(50, 200, 5.6, 22)});
+  // Polygons of 3 to 12 sides and radii 10 to 300 with a few curves among them.
+  {
+    std::mt19937_64 rng(9);
+    CrossingScene s{"mixed400+20", {}};
+    for (int i = 0; i < 400; ++i) {
+      const int sides = std::uniform_int_distribution<int>(3, 12)(rng);
+      s.paths.push_back(RegularPolygon(Draw(rng, 0, 1920), Draw(rng, 0, 1080), Draw(rng, 10, 300), sides, Draw(rng, 0, 1)));
+    }
+    for (int i = 0; i < 20; ++i) s.paths.push_back(RandomCurvedPath(rng, 4, 200));
+    scenes.push_back(s);
+  }
+  // One long straight-edged path's own crossings: a random walk of 20,000 steps of 8 px that
+  // turns back at the frame's sides.
+  {
+    std::mt19937_64 rng(13);
+    std::vector<Vec2> pts{Vec2{960, 540}};
+    for (int i = 0; i < 20000; ++i) {
+      const double a = Draw(rng, 0, 2 * M_PI);
+      Vec2 next{pts.back().x + 8 * std::cos(a), pts.back().y + 8 * std::sin(a)};
+      if (next.x < 0 || next.x > 1920) next.x = pts.back().x - 8 * std::cos(a);
+      if (next.y < 0 || next.y > 1080) next.y = pts.back().y - 8 * std::sin(a);
+      pts.push_back(next);
+    }
+    CrossingScene s{"walk20000self", {Polyline(pts, false)}};
+    s.self = true;
+    scenes.push_back(s);
+  }
+  // Repeater spirographs: copies of a 200 x 100 ellipse, each turned about the centre.
+  scenes.push_back(CrossingScene{"spirograph100x3.6", Spirograph(100, 3.6)});
+  {
+    CrossingScene s{"spirograph3600x0.1", Spirograph(3600, 0.1)};
+    s.plain = false;
+    scenes.push_back(s);
+  }
   // A star polygon {101/49} with curved edges crosses itself at many places.
   {
     const int n = 101, step = n / 2 - 1;
@@ -165,50 +301,64 @@ std::vector<CrossingScene> MakeScenes() {
       v.push_back(
           PF_PathVertex{x, y, x + 30 * std::sin(a), y - 30 * std::cos(a), x - 30 * std::sin(a), y + 30 * std::cos(a)});
     }
-    CrossingScene s{"star101self", {FlattenedClosedPath(v)}};
+    CrossingScene s{"star101self", {FlattenedPath(v, true)}};
     s.self = true;
     scenes.push_back(s);
   }
   return scenes;
 }
 
-// After the table: plain time over grid time for every scene that ran both ways, and the grid's
-// time per edge for the scenes of fixed density.
+// After the table, from the same run: each scene's plain and search times side by side with
+// their ratio, in the order of the scenes, and the search's time per edge at fixed density.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  explicit RatioReporter(const std::vector<CrossingScene>* scenes) : scenes_(scenes) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (!run.aggregate_name.empty() && run.aggregate_name != "median") continue;
       const std::string name = run.run_name.str();
       times_[name] = run.GetAdjustedRealTime();
-      const auto edges = run.counters.find("edges");
-      if (edges != run.counters.end()) edges_[name] = edges->second.value;
+      for (const char* counter : {"edges", "hits"}) {
+        const auto found = run.counters.find(counter);
+        if (found != run.counters.end()) counters_[name + "#" + counter] = found->second.value;
+      }
     }
   }
+
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nCrossing search, plain time / grid time (same run):\n");
-    for (const auto& [name, time] : times_) {
-      const size_t cut = name.rfind("/grid");
-      if (cut == std::string::npos || cut + 5 != name.size()) continue;
-      const auto plain = times_.find(name.substr(0, cut) + "/plain");
-      if (plain != times_.end() && time > 0)
-        std::printf("  %-40s %10.1f x\n", name.substr(0, cut).c_str(), plain->second / time);
+    std::printf("\nCrossing search against the plain loop (same run):\n");
+    std::printf("  %-28s %9s %9s %11s %11s %9s\n", "scene", "edges", "hits", "plain ms", "search ms", "ratio");
+    for (const CrossingScene& scene : *scenes_) {
+      const std::string base = "Crossings/" + scene.name;
+      const auto search = times_.find(base + "/search");
+      if (search == times_.end()) continue;
+      const auto plain = times_.find(base + "/plain");
+      std::printf("  %-28s %9.0f %9.0f ", scene.name.c_str(), counters_[base + "/search#edges"],
+                  counters_[base + "/search#hits"]);
+      if (plain == times_.end()) {
+        std::printf("%11s %11.2f %9s\n", "-", search->second, "-");
+      } else {
+        std::printf("%11.2f %11.2f %8.1fx\n", plain->second, search->second, plain->second / search->second);
+      }
     }
-    std::printf("\nGrid time per edge at fixed crossing density:\n");
-    for (const auto& [name, time] : times_) {
-      if (name.find("density/") == std::string::npos || name.rfind("/grid") + 5 != name.size()) continue;
-      const auto edges = edges_.find(name);
-      if (edges != edges_.end() && edges->second > 0)
-        std::printf("  %-40s %8.0f edges %10.1f ns per edge\n", name.c_str(), edges->second,
-                    time * 1e6 / edges->second);
+    std::printf("\nSearch time per edge at fixed crossing density:\n");
+    for (const CrossingScene& scene : *scenes_) {
+      if (!scene.density) continue;
+      const std::string name = "Crossings/" + scene.name + "/search";
+      const auto time = times_.find(name);
+      const double edges = counters_[name + "#edges"];
+      if (time != times_.end() && edges > 0)
+        std::printf("  %-28s %9.0f edges %9.1f ns per edge\n", scene.name.c_str(), edges, time->second * 1e6 / edges);
     }
   }
 
  private:
-  std::map<std::string, double> times_;  // in the benchmarks' unit, milliseconds
-  std::map<std::string, double> edges_;
+  const std::vector<CrossingScene>* scenes_;
+  std::map<std::string, double> times_;     // in the benchmarks' unit, milliseconds
+  std::map<std::string, double> counters_;  // by case name and counter
 };
 
 }  // namespace
@@ -217,13 +367,14 @@ int main(int argc, char** argv) {
   static const std::vector<CrossingScene> scenes = MakeScenes();
   for (const CrossingScene& s : scenes) {
     for (bool plain : {true, false}) {
-      benchmark::RegisterBenchmark(("Crossings/" + s.name + (plain ? "/plain" : "/grid")).c_str(), BM_Crossings, &s,
-                                   plain)
+      if (plain && !s.plain) continue;
+      benchmark::RegisterBenchmark(("Crossings/" + s.name + (plain ? "/plain" : "/search")).c_str(), BM_Crossings,
+                                   &s, plain)
           ->Unit(benchmark::kMillisecond);
     }
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  RatioReporter reporter(&scenes);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

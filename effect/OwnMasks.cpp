@@ -1,6 +1,7 @@
 #include "effect/OwnMasks.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "paths/Flatten.h"
 #include "paths/Intersections.h"
@@ -77,6 +78,13 @@ PF_Err FindOwnMaskHits(const PF_InData* in_data, bool useAllPaths, bool includeS
       paths.push_back(std::move(path));
     }
   }
-  FindAllIntersections(paths, includeSelf, hits);
+  // A search over its work budget costs this frame its marks, not the frame: nobody above Render
+  // would catch it but EffectMain, which would fail the frame.
+  const size_t before = hits->size();
+  try {
+    FindAllIntersections(paths, includeSelf, hits);
+  } catch (const std::length_error&) {
+    hits->resize(before);
+  }
   return PF_Err_NONE;
 }

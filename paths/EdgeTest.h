@@ -17,7 +17,9 @@ inline constexpr double kZeroEdge = 1e-9;
 
 inline size_t EdgeCount(const FlatSegment& s) { return s.points.empty() ? 0 : s.points.size() - 1; }
 
-inline bool BoxesApart(const FlatSegment& s, const FlatSegment& t) {
+// The segment-pair prefilter, on anything with a box's four fields.
+template <class S, class T>
+bool BoxesApart(const S& s, const T& t) {
   return t.loX - kBoxSlack > s.hiX || s.loX - kBoxSlack > t.hiX || t.loY - kBoxSlack > s.hiY ||
          s.loY - kBoxSlack > t.hiY;
 }
@@ -28,8 +30,8 @@ inline bool IsZeroEdge(const Vec2& d) { return std::fabs(d.x) < kZeroEdge && std
 
 // Edge A runs from a0 along c, edge B from b0 along e. Closed parameter intervals with no
 // tolerance, so edges that only touch at an end point cross; parallel, collinear and
-// zero-length edges never do. A crossing is written with A's direction first.
-inline bool SegmentIntersect(const Vec2& a0, const Vec2& c, const Vec2& b0, const Vec2& e, Hit* out) {
+// zero-length edges never do. The crossing point is a0 + t·c.
+inline bool SegmentCrossing(const Vec2& a0, const Vec2& c, const Vec2& b0, const Vec2& e, Vec2* at) {
   const double d = c.x * e.y - e.x * c.y;
   if (std::fabs(d) < kParallelDet) return false;
   const Vec2 u = Delta(a0, b0);
@@ -37,7 +39,15 @@ inline bool SegmentIntersect(const Vec2& a0, const Vec2& c, const Vec2& b0, cons
   if (!(t >= 0.0 && t <= 1.0)) return false;
   const double s = (u.x * c.y - u.y * c.x) / d;
   if (!(s >= 0.0 && s <= 1.0)) return false;
-  *out = Hit{a0.x + t * c.x, a0.y + t * c.y, std::atan2(c.y, c.x), std::atan2(e.y, e.x)};
+  *at = Vec2{a0.x + t * c.x, a0.y + t * c.y};
+  return true;
+}
+
+// The same test, with the crossing written as a hit, A's direction first.
+inline bool SegmentIntersect(const Vec2& a0, const Vec2& c, const Vec2& b0, const Vec2& e, Hit* out) {
+  Vec2 at;
+  if (!SegmentCrossing(a0, c, b0, e, &at)) return false;
+  *out = Hit{at.x, at.y, std::atan2(c.y, c.x), std::atan2(e.y, e.x)};
   return true;
 }
 

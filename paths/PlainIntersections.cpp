@@ -12,59 +12,71 @@ void TestAndRecord(const Vec2& a0, const Vec2& c, const Vec2& b0, const Vec2& e,
 
 }  // namespace
 
+void TestSegmentPairPlain(const FlatSegment& sj, const FlatSegment& sk, HitIndex* index) {
+  for (size_t i = 0; i < EdgeCount(sj); ++i) {
+    const Vec2& a0 = sj.points[i];
+    const Vec2 c = Delta(a0, sj.points[i + 1]);
+    for (size_t m = 0; m < EdgeCount(sk); ++m) {
+      const Vec2& b0 = sk.points[m];
+      TestAndRecord(a0, c, b0, Delta(b0, sk.points[m + 1]), index);
+    }
+  }
+}
+
 void IntersectPathPairPlain(const std::vector<FlatSegment>& p, const std::vector<FlatSegment>& q, HitIndex* index) {
   for (const FlatSegment& sj : p) {
     if (sj.points.size() < 2) continue;
     for (const FlatSegment& sk : q) {
-      if (BoxesApart(sj, sk)) continue;
-      for (size_t i = 0; i < EdgeCount(sj); ++i) {
-        const Vec2& a0 = sj.points[i];
-        const Vec2 c = Delta(a0, sj.points[i + 1]);
-        for (size_t m = 0; m < EdgeCount(sk); ++m) {
-          const Vec2& b0 = sk.points[m];
-          TestAndRecord(a0, c, b0, Delta(b0, sk.points[m + 1]), index);
-        }
-      }
+      if (!BoxesApart(sj, sk)) TestSegmentPairPlain(sj, sk, index);
     }
   }
 }
 
 // Edges are numbered along the whole path, segment after segment. Zero-length edges get no
 // number: otherwise the two edges around a repeated vertex would count as non-adjacent and
-// "cross" at the vertex they share. Each unordered pair of numbered edges is tested once,
-// except neighbours, and on a closed path the first and last edge, which meet at vertex 0.
-void SearchSelfPlain(const std::vector<FlatSegment>& segments, uint8_t open, HitIndex* index) {
-  std::vector<size_t> offsets(segments.size());
-  size_t total = 0;
+// "cross" at the vertex they share.
+SelfNumbering NumberSelfEdges(const std::vector<FlatSegment>& segments) {
+  SelfNumbering n;
+  n.offsets.resize(segments.size());
   for (size_t s = 0; s < segments.size(); ++s) {
-    offsets[s] = total;
-    total += CountNumberedEdges(segments[s]);
+    n.offsets[s] = n.total;
+    n.total += CountNumberedEdges(segments[s]);
   }
-  if (total < 3) return;
-  const size_t last = total - 1;
+  return n;
+}
 
+// Each unordered pair of numbered edges is tested once, except neighbours, and on a closed path
+// the first and last edge, which meet at vertex 0.
+void TestSelfPairPlain(const std::vector<FlatSegment>& segments, const SelfNumbering& n, uint8_t open, size_t j,
+                       size_t k, HitIndex* index) {
+  const FlatSegment& sj = segments[j];
+  const FlatSegment& sk = segments[k];
+  const size_t last = n.total - 1;
+  size_t nextA = n.offsets[j];
+  for (size_t i = 0; i < EdgeCount(sj); ++i) {
+    const Vec2& a0 = sj.points[i];
+    const Vec2 c = Delta(a0, sj.points[i + 1]);
+    if (IsZeroEdge(c)) continue;
+    const size_t gA = nextA++;
+    size_t nextB = k == j ? gA + 1 : n.offsets[k];
+    for (size_t m = k == j ? i + 1 : 0; m < EdgeCount(sk); ++m) {
+      const Vec2& b0 = sk.points[m];
+      const Vec2 e = Delta(b0, sk.points[m + 1]);
+      if (IsZeroEdge(e)) continue;
+      const size_t gB = nextB++;
+      if (gB < gA + 2 || (open == 0 && gA == 0 && gB == last)) continue;
+      TestAndRecord(a0, c, b0, e, index);
+    }
+  }
+}
+
+void SearchSelfPlain(const std::vector<FlatSegment>& segments, uint8_t open, HitIndex* index) {
+  const SelfNumbering n = NumberSelfEdges(segments);
+  if (n.total < 3) return;
   for (size_t j = 0; j < segments.size(); ++j) {
-    const FlatSegment& sj = segments[j];
-    if (sj.points.size() < 2) continue;
+    if (segments[j].points.size() < 2) continue;
     for (size_t k = j; k < segments.size(); ++k) {
-      const FlatSegment& sk = segments[k];
-      if (k != j && BoxesApart(sj, sk)) continue;
-      size_t nextA = offsets[j];
-      for (size_t i = 0; i < EdgeCount(sj); ++i) {
-        const Vec2& a0 = sj.points[i];
-        const Vec2 c = Delta(a0, sj.points[i + 1]);
-        if (IsZeroEdge(c)) continue;
-        const size_t gA = nextA++;
-        size_t nextB = k == j ? gA + 1 : offsets[k];
-        for (size_t m = k == j ? i + 1 : 0; m < EdgeCount(sk); ++m) {
-          const Vec2& b0 = sk.points[m];
-          const Vec2 e = Delta(b0, sk.points[m + 1]);
-          if (IsZeroEdge(e)) continue;
-          const size_t gB = nextB++;
-          if (gB < gA + 2 || (open == 0 && gA == 0 && gB == last)) continue;
-          TestAndRecord(a0, c, b0, e, index);
-        }
-      }
+      if (k == j || !BoxesApart(segments[j], segments[k])) TestSelfPairPlain(segments, n, open, j, k, index);
     }
   }
 }

@@ -2,6 +2,7 @@
 // output pixels and searched for crossings; every failure drops a mask, never the frame.
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 
 #include "MaskBuilders.h"
 #include "RenderRig.h"
@@ -142,6 +143,47 @@ TEST_F(OwnMaskTest, ExceptionWhileReadingStillChecksThePathIn) {
   EXPECT_THROW(Find(true, false, &hits), std::bad_alloc);
   EXPECT_EQ(rig.host.CallCount("PF_CheckinPath"), 1);
   EXPECT_EQ(rig.host.ledger().Outstanding(sim::HandleKind::PathCheckout), 0u);
+}
+
+// One mask running back and forth over a 2 px square 70,000 times: its own search would offer
+// some 2.4 billion edge pairs, beyond the crossing search's budget.
+std::vector<sim::Vec2d> OverBudgetZigzag() {
+  std::vector<sim::Vec2d> points;
+  for (int i = 0; i <= 70000; ++i) points.push_back({100.0 + (i % 2) * 2.0, 100.0 + (i % 3) * 1.0});
+  return points;
+}
+
+TEST_F(OwnMaskTest, SearchOverItsBudgetLeavesTheFrameWithoutMarks) {
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareB, false);
+  AddPolylineMask(rig.layer, OverBudgetZigzag(), true);
+  const Hit earlier{50, 50, 0, 0};
+  std::vector<Hit> hits{earlier};
+  ASSERT_EQ(Find(true, true, &hits), PF_Err_NONE);
+  ASSERT_EQ(hits.size(), 1u);  // the list as it was: neither the squares' crossings nor any other
+  EXPECT_EQ(hits[0].x, earlier.x);
+  // Without the paths' own crossings the zigzag is one edge pair per square edge, well within.
+  std::vector<Hit> within;
+  ASSERT_EQ(Find(true, false, &within), PF_Err_NONE);
+  EXPECT_EQ(Positions(within), (std::vector<std::pair<double, double>>{{7, 12}, {12, 7}}));
+}
+
+TEST_F(OwnMaskTest, RenderOfASearchOverItsBudgetSucceedsWithoutMarks) {
+  AddPolylineMask(rig.layer, kSquareA, false);
+  AddPolylineMask(rig.layer, kSquareB, false);
+  AddPolylineMask(rig.layer, OverBudgetZigzag(), true);
+  rig.records[kParamDotSize].u.fs_d.value = 4.0;
+  for (const bool includeSelf : {false, true}) {
+    rig.records[kParamIncludeSelf].u.bd.value = includeSelf ? 1 : 0;
+    sim::OwnedWorld out(PF_PixelFormat_ARGB32, 32, 32);
+    ASSERT_EQ(rig.Run(out.def(), nullptr, nullptr), PF_Err_NONE);
+    // The squares' crossing at (12, 7) is marked only while the search stays within its budget.
+    EXPECT_EQ(PixelOf<PF_Pixel>(out, 12, 7).alpha > 0, !includeSelf);
+    int marked = 0;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) marked += PixelOf<PF_Pixel>(out, x, y).alpha > 0;
+    EXPECT_EQ(marked > 0, !includeSelf);
+  }
 }
 
 TEST_F(OwnMaskTest, UseAllPathsOffFindsNothing) {

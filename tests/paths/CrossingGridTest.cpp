@@ -13,36 +13,11 @@
 #include <random>
 #include <string>
 
-#include "paths/CrossingGrid.h"
-#include "paths/Intersections.h"
-#include "paths/PathBuilders.h"
-#include "paths/PlainIntersections.h"
+#include "paths/CrossingScenes.h"
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
-
-using Rng = std::mt19937_64;
-
-double Draw(Rng& rng, double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
-int DrawInt(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
-bool Chance(Rng& rng, double p) { return Draw(rng, 0, 1) < p; }
-
-// A segment straight from its points, with the box the flattening would give it.
-FlatSegment RawSegment(std::vector<Vec2> pts) {
-  FlatSegment s;
-  s.points = std::move(pts);
-  s.loX = s.hiX = s.points[0].x;
-  s.loY = s.hiY = s.points[0].y;
-  for (const Vec2& p : s.points) {
-    s.loX = std::min(s.loX, p.x);
-    s.hiX = std::max(s.hiX, p.x);
-    s.loY = std::min(s.loY, p.y);
-    s.hiY = std::max(s.hiY, p.y);
-  }
-  return s;
-}
+using namespace crossing_scenes;
 
 // A path through vertices with random handles (or none), flattened as the readers do.
 FetchedPath CurvedPath(Rng& rng, const std::vector<Vec2>& at, double handle, double straightShare, bool integral,
@@ -75,23 +50,6 @@ std::vector<Vec2> Vertices(Rng& rng, int count, Vec2 centre, double reach, bool 
     v.push_back(p);
   }
   return v;
-}
-
-struct Scene {
-  std::vector<FetchedPath> paths;
-  std::vector<Hit> before;
-};
-
-void AddHitsBefore(Rng& rng, Vec2 centre, double reach, Scene* scene) {
-  const int count = DrawInt(rng, 0, Chance(rng, 0.3) ? 300 : 10);
-  for (int i = 0; i < count; ++i) {
-    if (Chance(rng, 0.05)) {
-      scene->before.push_back(Hit{Chance(rng, 0.5) ? kNaN : kInf, centre.y, 0, 0});
-    } else {
-      scene->before.push_back(
-          Hit{centre.x + Draw(rng, -reach, reach), centre.y + Draw(rng, -reach, reach), Draw(rng, -3, 3), 1});
-    }
-  }
 }
 
 // Curved paths of a few segments spread over an area: sparse when the area is wide for their
@@ -257,91 +215,24 @@ const Style kStyles[] = {
 
 void PrintTo(const Style& st, std::ostream* os) { *os << st.name; }
 
-std::vector<SearchPath> SearchPaths(const std::vector<FetchedPath>& paths) {
-  std::vector<SearchPath> out;
-  for (const FetchedPath& p : paths) out.push_back(SearchPath{&p.segments, p.open});
-  return out;
-}
-
-std::vector<Hit> GridAll(const Scene& scene, bool includeSelf) {
-  std::vector<Hit> hits = scene.before;
-  HitIndex index = MakeHitIndex(&hits);
-  GridSearchCrossings(SearchPaths(scene.paths), true, includeSelf, &index);
-  return hits;
-}
-
-std::vector<Hit> GridSelf(const Scene& scene, const FetchedPath& path) {
-  std::vector<Hit> hits = scene.before;
-  HitIndex index = MakeHitIndex(&hits);
-  GridSearchCrossings({SearchPath{&path.segments, path.open}}, false, true, &index);
-  return hits;
-}
-
-// Bit for bit over the whole list; HitsIdentical over the hits the search added, where none
-// can be NaN (the hits from before may be).
-::testing::AssertionResult Same(const std::vector<Hit>& got, const std::vector<Hit>& want, size_t before,
-                                bool mayHoldNaN) {
-  if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " hits, plain " << want.size();
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (!SameHitBits(got[i], want[i])) {
-      return ::testing::AssertionFailure() << "hit " << i << " (" << got[i].x << ", " << got[i].y << "), plain ("
-                                           << want[i].x << ", " << want[i].y << ")";
-    }
-  }
-  const std::vector<Hit> gotNew(got.begin() + static_cast<std::ptrdiff_t>(before), got.end());
-  const std::vector<Hit> wantNew(want.begin() + static_cast<std::ptrdiff_t>(before), want.end());
-  if (!mayHoldNaN && !HitsIdentical(gotNew, wantNew)) return ::testing::AssertionFailure() << "HitsIdentical is false";
-  return ::testing::AssertionSuccess();
-}
-
-uint64_t NameSeed(const char* name) {
-  uint64_t h = 1469598103934665603u;
-  for (; *name; ++name) h = (h ^ static_cast<unsigned char>(*name)) * 1099511628211u;
-  return h;
-}
-
 class CrossingGridScenes : public ::testing::TestWithParam<Style> {};
 
 TEST_P(CrossingGridScenes, GiveThePlainHits) {
   const Style& st = GetParam();
-  size_t newHits = 0, selfHits = 0;
-  for (int seed = 1; seed <= st.cases; ++seed) {
-    Rng rng(static_cast<uint64_t>(seed) * 1000003u + NameSeed(st.name));
-    Scene scene = st.make(rng);
-    for (bool includeSelf : {false, true}) {
-      std::vector<Hit> want = scene.before;
-      FindAllIntersectionsPlain(scene.paths, includeSelf, &want);
-      ASSERT_TRUE(Same(GridAll(scene, includeSelf), want, scene.before.size(), st.mayHoldNaN))
-          << "seed " << seed << (includeSelf ? " with self" : "");
-      std::vector<Hit> viaEntry = scene.before;
-      FindAllIntersections(scene.paths, includeSelf, &viaEntry);
-      ASSERT_TRUE(Same(viaEntry, want, scene.before.size(), st.mayHoldNaN)) << "seed " << seed << " (entry point)";
-      newHits += want.size() - scene.before.size();
-    }
-    for (const FetchedPath& path : scene.paths) {
-      std::vector<Hit> want = scene.before;
-      FindSelfIntersectionsPlain(path.segments, path.open, &want);
-      ASSERT_TRUE(Same(GridSelf(scene, path), want, scene.before.size(), st.mayHoldNaN))
-          << "seed " << seed << " (self)";
-      selfHits += want.size() - scene.before.size();
-    }
-  }
+  FamilyCounts counts;
+  ASSERT_TRUE(CompareFamily(st.name, st.cases, 1000003u, st.make, st.mayHoldNaN, &counts));
   // A style that should find crossings must, or it compares nothing.
-  EXPECT_EQ(newHits > 0, st.findsHits);
-  std::printf("%zu hits, %zu self hits\n", newHits, selfHits);
+  EXPECT_EQ(counts.hits > 0, st.findsHits);
+  std::printf("%zu hits, %zu self hits\n", counts.hits, counts.selfHits);
 }
 
-std::string StyleName(const ::testing::TestParamInfo<Style>& info) {
-  std::string name = info.param.name;
-  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
-}
+std::string StyleName(const ::testing::TestParamInfo<Style>& info) { return TestNameOf(info.param.name); }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, CrossingGridScenes, ::testing::ValuesIn(kStyles), StyleName);
 
 // Two zigzags across each other, 600 rows by 600 columns 1.7 px apart: 360,000 crossings
-// between one pair of paths, more than the grid search holds for one chunk.
-TEST(CrossingGrid, ChunkWithMoreCrossingsThanItHoldsGivesThePlainHits) {
+// between one pair of paths, all in one chunk of the plain order.
+TEST(CrossingGrid, ChunkOfHundredsOfThousandsOfCrossingsGivesThePlainHits) {
   const int lines = 600;
   const double spacing = 1.7, extent = spacing * (lines + 1);
   std::vector<Vec2> rows, columns;
@@ -358,7 +249,7 @@ TEST(CrossingGrid, ChunkWithMoreCrossingsThanItHoldsGivesThePlainHits) {
   std::vector<Hit> want;
   FindAllIntersectionsPlain(scene.paths, true, &want);
   ASSERT_EQ(want.size(), size_t(lines) * lines);  // the turns and the closing edge lie outside the others
-  EXPECT_TRUE(Same(GridAll(scene, true), want, 0, false));
+  for (const GridOrder order : kBothOrders) EXPECT_TRUE(Same(GridAll(scene, true, order), want, 0, false));
 }
 
 }  // namespace
