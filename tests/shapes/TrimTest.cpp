@@ -259,7 +259,9 @@ TEST(TrimPaths, IndividuallyNeedsTwoPaths) {
 // Whatever the trim does, it does to the resolved list: a pending exclude is cut first,
 // also when the span empties the list or keeps it whole, or a value is broken.
 TEST(TrimPaths, PendingExcludeIsResolvedFirst) {
-  std::vector<OpPath> marked = {Square(0, 0, 40), Square(20, 20, 40)};
+  std::vector<OpPath> marked(2);
+  marked[0] = Square(0, 0, 40);
+  marked[1] = Square(20, 20, 40);
   for (OpPath& p : marked) {
     p.compoundMember = 1;
     p.excludePending = 1;
