@@ -1,0 +1,282 @@
+// The pairs of segments that a segment crossing test can pass, found without testing every
+// pair: the search behind the offset rings' self-crossings and the exclude resolution's ring
+// crossings. The test is the one both use: with the segments' start points a, b, their
+// differences dA, dB and w = b - a (all rounded as computed), den = dA x dB must have
+// |den| >= 1e-12 and both t = (w x dB) / den and u = (w x dA) / den must lie in [0, 1]. The
+// segments may be shifted by the caller before the test by up to shiftReach / 2 each.
+//
+// Which pairs can pass. With eps = 2^-53 and no overflow, rounding analysis of the two
+// numerators and of den gives |t·D - w x dB| <= eps·|dB|·(2.0001|w| + 3.0001|dA|) for the
+// exact D = dA x dB, and the same for u with A and B swapped, so the points a + t·dA and
+// b + u·dB lie within eps·(4.0002|w| + 3.0002(|dA| + |dB|)) / sin(theta) of each other,
+// theta the angle between dA and dB. With |w| <= S + |dA| + |dB|, S the distance between the
+// two segments:
+//   - when sin(theta) >= 1e-6, S < 1e-9·(|dA| + |dB|) (tier 1: a sweep over the boxes grown by
+//     that much, by half the shift reach and by a sliver for their own rounding);
+//   - when the pair is nearly parallel and both segments are at most 16 long, |den| >= 1e-12
+//     still bounds sin(theta) and S < 0.25·(|dA| + |dB|) (tier 2: the nearly parallel pairs by
+//     direction, short ones by boxes grown by half their lengths);
+//   - a nearly parallel pair with a longer segment can pass from afar by rounding alone: such
+//     a segment is paired with every member of its direction group in the buckets that meet
+//     its own, as the plain searches pair it;
+//   - a segment with a coordinate beyond 1e100 or not finite, where products may overflow, or
+//     (for shifted tests) too short for its direction to survive the shift's rounding, is
+//     paired with every segment of the buckets that meet its own.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "paths/PathRecords.h"
+#include "sdk/Saturate.h"
+
+struct CrossableBox {
+  double minX, minY, maxX, maxY;
+};
+
+inline bool CrossableBoxesMeet(const CrossableBox& a, const CrossableBox& b) {
+  return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
+}
+
+// The segments of one or more rings, ring after ring. Segment k runs from start[k] to end[k]
+// (the next ring point) with the difference delta[k] as the test computes it; it lies in
+// bucket bucketOf[k], a run of consecutive segments [bucketFirst[b], bucketFirst[b + 1]).
+struct CrossableSegments {
+  std::vector<Vec2> start, end, delta;
+  std::vector<uint32_t> owner;  // the ring
+  std::vector<size_t> bucketOf;
+  std::vector<size_t> bucketFirst;  // one more entry than there are buckets
+};
+
+// How the caller tests: pairs of one owner wanted or not, and how far its shifts reach.
+struct CrossableSearch {
+  bool sameOwnerPairs;
+  double shiftReach;
+};
+
+namespace crossable_detail {
+
+constexpr double kParallelSine = 1e-6;
+constexpr double kParallelBucket = 2 * kParallelSine;
+constexpr double kShortLength2 = 255.0;  // below 16 squared, for the rounding of the length
+constexpr double kRegularCoordinate = 1e100;
+constexpr size_t kSmallGroup = 8;
+
+inline double Size(const CrossableSegments& s, size_t k) {
+  return std::max(std::max(std::fabs(s.start[k].x), std::fabs(s.start[k].y)),
+                  std::max(std::fabs(s.end[k].x), std::fabs(s.end[k].y)));
+}
+
+inline bool IsShort(Vec2 d) { return d.x * d.x + d.y * d.y <= kShortLength2; }
+
+inline CrossableBox GrownBox(const CrossableSegments& s, size_t k, double margin) {
+  const Vec2 a = s.start[k], b = s.end[k];
+  const double m = margin + 1e-9 * (1 + Size(s, k));
+  return CrossableBox{std::min(a.x, b.x) - m, std::min(a.y, b.y) - m, std::max(a.x, b.x) + m, std::max(a.y, b.y) + m};
+}
+
+// Tier 1: a sweep from left to right, column by column (columns and rows about as wide and
+// high as the boxes; a counting sort, the order within a column does not matter). Each row
+// holds the boxes still open at the sweep; a new box meets the open boxes of the rows it
+// spans, a pair met in the first row both span.
+template <typename Offer>
+void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments, const CrossableSearch& search,
+                Offer offer) {
+  struct Entry {
+    CrossableBox box;
+    int64_t column0, column1, row0, row1;
+    size_t segment;
+  };
+  if (segments.size() < 2) return;
+  std::vector<Entry> entries;
+  entries.reserve(segments.size());
+  CrossableBox all{1e300, 1e300, -1e300, -1e300};
+  double widthSum = 0, heightSum = 0;
+  for (size_t k : segments) {
+    const Vec2 d = s.delta[k];
+    const CrossableBox b = GrownBox(s, k, 1e-9 * (std::fabs(d.x) + std::fabs(d.y)) + search.shiftReach / 2);
+    entries.push_back(Entry{b, 0, 0, 0, 0, k});
+    all = CrossableBox{std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
+                       std::max(all.maxY, b.maxY)};
+    widthSum += b.maxX - b.minX;
+    heightSum += b.maxY - b.minY;
+  }
+  const double count = static_cast<double>(entries.size());
+  const double width = std::max(widthSum / count, (all.maxX - all.minX) / count);
+  const double height = std::max(heightSum / count, (all.maxY - all.minY) / count);
+  // Monotone in v, so boxes that meet share a slice; about as many slices as boxes.
+  auto slice = [](double v, double origin, double size) {
+    return SaturatingTrunc(std::floor((v - origin) / size), int64_t{0}, int64_t{1} << 40, int64_t{0});
+  };
+  for (Entry& e : entries) {
+    e.column0 = slice(e.box.minX, all.minX, width), e.column1 = slice(e.box.maxX, all.minX, width);
+    e.row0 = slice(e.box.minY, all.minY, height), e.row1 = slice(e.box.maxY, all.minY, height);
+  }
+  std::vector<size_t> start(static_cast<size_t>(slice(all.maxX, all.minX, width)) + 2, 0);
+  for (const Entry& e : entries) ++start[static_cast<size_t>(e.column0) + 1];
+  for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+  std::vector<Entry> sorted(entries.size());
+  for (const Entry& e : entries) sorted[start[static_cast<size_t>(e.column0)]++] = e;
+  entries.clear();
+  entries.shrink_to_fit();
+
+  // Each row holds copies of its open entries, so that a sweep step reads them in a row.
+  std::vector<std::vector<Entry>> open(static_cast<size_t>(slice(all.maxY, all.minY, height)) + 1);
+  for (const Entry& now : sorted) {
+    for (int64_t r = now.row0; r <= now.row1; ++r) {
+      std::vector<Entry>& row = open[static_cast<size_t>(r)];
+      for (size_t k = 0; k < row.size();) {
+        const Entry& other = row[k];
+        if (other.column1 < now.column0) {  // left of every box still to come
+          row[k] = row.back();
+          row.pop_back();
+          continue;
+        }
+        ++k;
+        if (std::max(now.row0, other.row0) != r || !CrossableBoxesMeet(now.box, other.box)) continue;
+        if (search.sameOwnerPairs || s.owner[now.segment] != s.owner[other.segment]) offer(now.segment, other.segment);
+      }
+      row.push_back(now);
+    }
+  }
+}
+
+// Pairs of `members` (segments, each flagged when its pairs are wanted: a pair of two
+// unflagged members is left out) through the buckets that meet, for the members whose own
+// test holds; two such members are paired once, from the first.
+template <typename BucketsMeet, typename Chosen, typename Offer>
+void BucketPairs(const CrossableSegments& s, const std::vector<std::pair<size_t, uint8_t>>& members,
+                 const CrossableSearch& search, BucketsMeet bucketsMeet, Chosen chosen, Offer offer) {
+  std::vector<size_t> starts;  // where each bucket's members begin (members sorted by segment)
+  for (size_t m = 0; m < members.size(); ++m)
+    if (m == 0 || s.bucketOf[members[m].first] != s.bucketOf[members[m - 1].first]) starts.push_back(m);
+  starts.push_back(members.size());
+  for (size_t x = 0; x + 1 < starts.size(); ++x) {
+    const size_t bx = s.bucketOf[members[starts[x]].first];
+    for (size_t p = starts[x]; p < starts[x + 1]; ++p) {
+      if (!chosen(members[p].first)) continue;
+      for (size_t y = 0; y + 1 < starts.size(); ++y) {
+        if (!bucketsMeet(bx, s.bucketOf[members[starts[y]].first])) continue;
+        for (size_t q = starts[y]; q < starts[y + 1]; ++q) {
+          const size_t i = members[p].first, j = members[q].first;
+          if (q == p || (q < p && chosen(j)) || !(members[p].second || members[q].second)) continue;
+          if (search.sameOwnerPairs || s.owner[i] != s.owner[j]) offer(i, j);
+        }
+      }
+    }
+  }
+}
+
+// Tier 2: the nearly parallel pairs, grouped by direction (modulo pi) into buckets of
+// kParallelBucket radians; a pair closer than kParallelSine in sine lies in one bucket or two
+// neighbouring ones.
+template <typename BucketsMeet, typename Offer>
+void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& segments, const CrossableSearch& search,
+                       BucketsMeet bucketsMeet, Offer offer) {
+  const int64_t buckets = static_cast<int64_t>(M_PI / kParallelBucket);
+  std::vector<std::pair<int64_t, size_t>> byDirection;
+  byDirection.reserve(segments.size());
+  for (size_t k : segments) {
+    double angle = std::atan2(s.delta[k].y, s.delta[k].x);
+    if (angle < 0) angle += M_PI;
+    byDirection.emplace_back(SaturatingTrunc(std::floor(angle / kParallelBucket), int64_t{0}, buckets - 1, int64_t{0}),
+                             k);
+  }
+  std::sort(byDirection.begin(), byDirection.end());
+  std::vector<std::pair<size_t, size_t>> runs;  // [begin, end) of each direction bucket
+  for (size_t i = 0; i < byDirection.size();) {
+    size_t j = i;
+    while (j < byDirection.size() && byDirection[j].first == byDirection[i].first) ++j;
+    runs.emplace_back(i, j);
+    i = j;
+  }
+  struct Member {
+    size_t segment;
+    uint8_t flagged;
+    CrossableBox grown;
+  };
+  std::vector<std::pair<size_t, uint8_t>> group;  // its own bucket's members flagged
+  std::vector<Member> shortMembers;
+  for (size_t g = 0; g < runs.size(); ++g) {
+    const int64_t q = byDirection[runs[g].first].first;
+    group.clear();
+    for (size_t i = runs[g].first; i < runs[g].second; ++i) group.emplace_back(byDirection[i].second, 1);
+    // The next bucket round the half turn, when it holds segments.
+    const size_t h = g + 1 < runs.size() ? g + 1 : 0;
+    const int64_t qn = byDirection[runs[h].first].first;
+    if (h != g && (qn == q + 1 || (q == buckets - 1 && qn == 0)))
+      for (size_t i = runs[h].first; i < runs[h].second; ++i) group.emplace_back(byDirection[i].second, 0);
+    if (group.size() < 2) continue;
+    if (group.size() <= kSmallGroup) {  // fewer pairs than the search below would save
+      for (size_t p = 0; p < group.size(); ++p)
+        for (size_t o = p + 1; o < group.size(); ++o)
+          if ((group[p].second || group[o].second) &&
+              (search.sameOwnerPairs || s.owner[group[p].first] != s.owner[group[o].first]))
+            offer(group[p].first, group[o].first);
+      continue;
+    }
+    std::sort(group.begin(), group.end());
+    // Short pairs: a sweep along the axis the group runs closer to.
+    shortMembers.clear();
+    for (const auto& m : group) {
+      const Vec2 d = s.delta[m.first];
+      if (IsShort(d))
+        shortMembers.push_back(
+            Member{m.first, m.second, GrownBox(s, m.first, 0.5 * (std::fabs(d.x) + std::fabs(d.y)) + search.shiftReach / 2)});
+    }
+    const Vec2 along = s.delta[group[0].first];
+    const bool byX = std::fabs(along.x) >= std::fabs(along.y);
+    auto lo = [byX](const CrossableBox& b) { return byX ? b.minX : b.minY; };
+    auto hi = [byX](const CrossableBox& b) { return byX ? b.maxX : b.maxY; };
+    std::sort(shortMembers.begin(), shortMembers.end(),
+              [&](const Member& a, const Member& b) { return lo(a.grown) < lo(b.grown); });
+    for (size_t p = 0; p < shortMembers.size(); ++p) {
+      const Member& mp = shortMembers[p];
+      for (size_t o = p + 1; o < shortMembers.size() && lo(shortMembers[o].grown) <= hi(mp.grown); ++o) {
+        const Member& mo = shortMembers[o];
+        if ((mp.flagged || mo.flagged) && CrossableBoxesMeet(mp.grown, mo.grown) &&
+            (search.sameOwnerPairs || s.owner[mp.segment] != s.owner[mo.segment]))
+          offer(mp.segment, mo.segment);
+      }
+    }
+    BucketPairs(s, group, search, bucketsMeet, [&](size_t k) { return !IsShort(s.delta[k]); }, offer);
+  }
+}
+
+}  // namespace crossable_detail
+
+// Calls offer(i, j) for every pair of segments the test can pass, some pairs more than once
+// and in no particular order. bucketsMeet(b1, b2) must hold for every pair of buckets whose
+// segments the caller tests at all (it may hold for more).
+template <typename BucketsMeet, typename Offer>
+void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& search, BucketsMeet bucketsMeet,
+                          Offer offer) {
+  using namespace crossable_detail;
+  const size_t n = s.start.size();
+  std::vector<size_t> regular;
+  std::vector<std::pair<size_t, uint8_t>> irregular;
+  regular.reserve(n);
+  for (size_t k = 0; k < n; ++k) {
+    const double size = Size(s, k);
+    const Vec2 d = s.delta[k];
+    const double length = std::fabs(d.x) + std::fabs(d.y);
+    if (!(size <= kRegularCoordinate) || (search.shiftReach > 0 && length < 1e-8 * size))
+      irregular.emplace_back(k, 1);
+    else if (length > 0)  // a segment without length has den = 0: no crossing
+      regular.push_back(k);
+  }
+  SweepPairs(s, regular, search, offer);
+  NearParallelPairs(s, regular, search, bucketsMeet, offer);
+  if (irregular.empty()) return;
+  // Irregular segments meet every segment of the buckets that meet theirs.
+  std::vector<std::pair<size_t, uint8_t>> everything;
+  everything.reserve(n);
+  for (size_t k = 0; k < n; ++k) everything.emplace_back(k, 1);
+  std::vector<uint8_t> isIrregular(n, 0);
+  for (const auto& k : irregular) isIrregular[k.first] = 1;
+  BucketPairs(s, everything, search, bucketsMeet, [&](size_t k) { return isIrregular[k] != 0; }, offer);
+}

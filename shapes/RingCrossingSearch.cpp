@@ -1,0 +1,237 @@
+// The self-crossing search of an offset ring, in two forms with one result.
+//
+// The plain form tests every segment pair (i < j, not neighbours, not the pair 0, n - 1) of
+// every two buckets of 32 segments whose boxes overlap, in the order (i / 32, j / 32, i, j),
+// and keeps a crossing unless an earlier one lies in its half-pixel cell. On a ring that folds
+// over itself every bucket pair overlaps, and that is every segment pair.
+//
+// The fast form tests only the pairs that can pass the same test (shapes/CrossablePairs.h),
+// each with the same arithmetic and the same bucket check, and keeps per half-pixel cell the
+// passing pair that comes first in that order; numbered in that order, its crossings are the
+// plain form's.
+#include "shapes/RingCrossingSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "sdk/Saturate.h"
+#include "shapes/CrossablePairs.h"
+#include "shapes/WorkBudget.h"
+
+namespace {
+
+constexpr size_t kBucketSegments = 32;
+
+struct Box {
+  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+};
+
+void S_Grow(Box* b, const PF_PathVertex& p) {
+  b->minX = std::min(b->minX, p.x);
+  b->minY = std::min(b->minY, p.y);
+  b->maxX = std::max(b->maxX, p.x);
+  b->maxY = std::max(b->maxY, p.y);
+}
+
+// Touching boxes overlap; there is no margin.
+bool S_Overlap(const Box& a, const Box& b) {
+  return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
+}
+
+// The ring with the boxes of its buckets of 32 segments. Segment k starts at point k and its
+// difference runs to point k + 1 (mod n), computed where it is needed, always the same way.
+struct RingSegments {
+  const std::vector<PF_PathVertex>& r;
+  size_t n;
+  std::vector<Box> boxes;
+};
+
+Vec2 S_Start(const RingSegments& rs, size_t k) { return Vec2{rs.r[k].x, rs.r[k].y}; }
+
+Vec2 S_Difference(const RingSegments& rs, size_t k) {
+  const PF_PathVertex& a = rs.r[k];
+  const PF_PathVertex& b = rs.r[k + 1 == rs.n ? 0 : k + 1];
+  return Vec2{b.x - a.x, b.y - a.y};
+}
+
+RingSegments S_Segments(const std::vector<PF_PathVertex>& r) {
+  RingSegments rs{r, r.size(), std::vector<Box>((r.size() + kBucketSegments - 1) / kBucketSegments)};
+  for (size_t k = 0; k < rs.n; ++k) {
+    S_Grow(&rs.boxes[k / kBucketSegments], r[k]);
+    S_Grow(&rs.boxes[k / kBucketSegments], r[(k + 1) % rs.n]);
+  }
+  return rs;
+}
+
+// The half-pixel grid cell of a crossing; coordinates beyond the 64-bit range saturate.
+int64_t S_GridKey(double v) {
+  return SaturatingTrunc(std::floor(2 * v + 0.5), std::numeric_limits<int64_t>::min(),
+                         std::numeric_limits<int64_t>::max(), 0);
+}
+
+// The ring's points and two entries per crossing held must stay within the vertex budget.
+void S_CheckBudget(size_t n, size_t crossings) {
+  if (n > kShapeVertexBudget || crossings > (kShapeVertexBudget - n) / 2)
+    throw std::length_error("ring self-crossings exceed the shape vertex budget");
+}
+
+struct Crossing {
+  size_t i, j;
+  double t, u;
+  Vec2 p;
+};
+
+// Both forms test a pair here, so that both compute the same doubles. A crossing at a
+// segment's end counts only on the segment starting there.
+bool S_CrossPair(size_t i, Vec2 a, Vec2 da, size_t j, Vec2 b, Vec2 db, Crossing* c) {
+  const double den = da.x * db.y - db.x * da.y;
+  if (!(std::fabs(den) >= 1e-12)) return false;  // parallel, degenerate or not a number
+  const double wx = b.x - a.x, wy = b.y - a.y;
+  const double t = (wx * db.y - wy * db.x) / den;
+  const double u = (wx * da.y - wy * da.x) / den;
+  // Written as true comparisons, so a parameter that is not a number is no crossing.
+  if (!(t >= 0 && t <= 1 && u >= 0 && u <= 1)) return false;
+  if (t >= 0.999999999 || u >= 0.999999999) return false;
+  *c = Crossing{i, j, t, u, Vec2{a.x + t * da.x, a.y + t * da.y}};
+  return true;
+}
+
+bool S_CrossPair(const RingSegments& rs, size_t i, size_t j, Crossing* c) {
+  return S_CrossPair(i, S_Start(rs, i), S_Difference(rs, i), j, S_Start(rs, j), S_Difference(rs, j), c);
+}
+
+bool S_Neighbours(size_t i, size_t j, size_t n) { return j <= i + 1 || (i == 0 && j == n - 1); }
+
+// The plain search's order of the pairs i < j.
+bool S_PlainBefore(const Crossing& a, const Crossing& b) {
+  const size_t ab1 = a.i / kBucketSegments, ab2 = a.j / kBucketSegments;
+  const size_t bb1 = b.i / kBucketSegments, bb2 = b.j / kBucketSegments;
+  if (ab1 != bb1) return ab1 < bb1;
+  if (ab2 != bb2) return ab2 < bb2;
+  if (a.i != b.i) return a.i < b.i;
+  return a.j < b.j;
+}
+
+void S_Record(const Crossing& c, RingCrossingSet* out) {
+  const size_t number = out->points.size();
+  out->points.push_back(c.p);
+  out->entries.push_back(RingCrossingEntry{c.i, c.t, number});
+  out->entries.push_back(RingCrossingEntry{c.j, c.u, number});
+}
+
+// Per half-pixel cell, the passing pair that the plain order meets first. A pair offered
+// twice changes nothing. The cells are kept in an open-addressing table (linear probing,
+// at most half full) of indices into the kept crossings.
+class FirstPerCell {
+ public:
+  explicit FirstPerCell(size_t ringSize) : ringSize_(ringSize), slots_(1024, kEmpty) {}
+
+  void Offer(const Crossing& c) {
+    const int64_t kx = S_GridKey(c.p.x), ky = S_GridKey(c.p.y);
+    size_t slot = Hash(kx, ky) & (slots_.size() - 1);
+    for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+      Kept& k = kept_[slots_[slot]];
+      if (k.kx != kx || k.ky != ky) continue;
+      if (S_PlainBefore(c, k.crossing)) k.crossing = c;
+      return;
+    }
+    S_CheckBudget(ringSize_, kept_.size() + 1);
+    slots_[slot] = kept_.size();
+    kept_.push_back(Kept{kx, ky, c});
+    if (2 * kept_.size() > slots_.size()) Grow();
+  }
+
+  RingCrossingSet Numbered() const {
+    std::vector<Crossing> order;
+    order.reserve(kept_.size());
+    for (const Kept& k : kept_) order.push_back(k.crossing);
+    std::sort(order.begin(), order.end(), S_PlainBefore);
+    RingCrossingSet out;
+    out.points.reserve(order.size());
+    out.entries.reserve(2 * order.size());
+    for (const Crossing& c : order) S_Record(c, &out);
+    return out;
+  }
+
+ private:
+  static constexpr size_t kEmpty = ~size_t{0};
+
+  struct Kept {
+    int64_t kx, ky;
+    Crossing crossing;
+  };
+
+  static size_t Hash(int64_t x, int64_t y) {
+    const uint64_t h = (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+
+  void Grow() {
+    slots_.assign(2 * slots_.size(), kEmpty);
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      size_t slot = Hash(kept_[i].kx, kept_[i].ky) & (slots_.size() - 1);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = i;
+    }
+  }
+
+  size_t ringSize_;
+  std::vector<size_t> slots_;
+  std::vector<Kept> kept_;
+};
+
+}  // namespace
+
+RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
+  const RingSegments rs = S_Segments(r);
+  CrossableSegments segments;
+  segments.start.reserve(rs.n), segments.end.reserve(rs.n), segments.delta.reserve(rs.n);
+  for (size_t k = 0; k < rs.n; ++k) {
+    segments.start.push_back(S_Start(rs, k));
+    segments.end.push_back(S_Start(rs, k + 1 == rs.n ? 0 : k + 1));
+    segments.delta.push_back(S_Difference(rs, k));
+    segments.bucketOf.push_back(k / kBucketSegments);
+  }
+  segments.owner.assign(rs.n, 0);
+  for (size_t b = 0; b <= rs.boxes.size(); ++b) segments.bucketFirst.push_back(std::min(rs.n, b * kBucketSegments));
+  FirstPerCell kept(rs.n);
+  ForEachCrossablePair(
+      segments, CrossableSearch{true, 0.0}, [&](size_t b1, size_t b2) { return S_Overlap(rs.boxes[b1], rs.boxes[b2]); },
+      [&](size_t k1, size_t k2) {  // tested as the plain loop tests it
+        const size_t i = std::min(k1, k2), j = std::max(k1, k2);
+        if (S_Neighbours(i, j, rs.n) || !S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments])) return;
+        Crossing c;
+        if (S_CrossPair(i, segments.start[i], segments.delta[i], j, segments.start[j], segments.delta[j], &c))
+          kept.Offer(c);
+      });
+  return kept.Numbered();
+}
+
+RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>& r) {
+  const RingSegments rs = S_Segments(r);
+  const size_t buckets = rs.boxes.size();
+  std::set<std::pair<int64_t, int64_t>> keys;
+  RingCrossingSet out;
+  for (size_t b1 = 0; b1 < buckets; ++b1) {
+    for (size_t b2 = b1; b2 < buckets; ++b2) {
+      if (!S_Overlap(rs.boxes[b1], rs.boxes[b2])) continue;
+      const size_t iEnd = std::min(rs.n, (b1 + 1) * kBucketSegments);
+      const size_t jEnd = std::min(rs.n, (b2 + 1) * kBucketSegments);
+      for (size_t i = b1 * kBucketSegments; i < iEnd; ++i) {
+        for (size_t j = (b1 == b2 ? i + 2 : b2 * kBucketSegments); j < jEnd; ++j) {
+          Crossing c;
+          if (S_Neighbours(i, j, rs.n) || !S_CrossPair(rs, i, j, &c)) continue;
+          if (!keys.emplace(S_GridKey(c.p.x), S_GridKey(c.p.y)).second) continue;
+          S_Record(c, &out);
+          S_CheckBudget(rs.n, out.points.size());
+        }
+      }
+    }
+  }
+  return out;
+}
