@@ -1,21 +1,153 @@
 // Exclude: every path minus all the others, so that a region covered by more than one path
-// disappears. Each path's pieces come from one subtract of the whole list with that path
-// first.
+// disappears. Each path's pieces are one subtract of the whole list with that path first.
+//
+// The subtracts share their work (merge/ExcludeTables): each ring is made once, each pair of
+// rings is searched once per pair of shifts it takes, and a subtract cuts and tests only the
+// rings that can hold a piece of its path's ring: those whose points can lie inside it. The
+// others keep no arc, since a kept arc of another ring must lie inside ring 0. Everything a
+// subtract computes goes through the merge's own stages in the merge's order, so each path's
+// pieces are exactly what its separate subtract gives.
+#include "shapes/Exclude.h"
+
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
-#include "shapes/Exclude.h"
 #include "shapes/Merge.h"
 #include "shapes/WorkBudget.h"
+#include "shapes/merge/ExcludeTables.h"
+#include "shapes/merge/MergeArcs.h"
+#include "shapes/merge/MergeChains.h"
 #include "shapes/merge/MergeConstants.h"
+#include "shapes/merge/MergeKeep.h"
+#include "shapes/merge/MergeOrientation.h"
 #include "shapes/merge/MergeRings.h"
 
+namespace {
+
+bool S_AllPending(const std::vector<OpPath>& paths) {
+  return std::all_of(paths.begin(), paths.end(), [](const OpPath& p) { return p.excludePending != 0; });
+}
+
+// A path that alone yields a ring has nothing taken away: it comes back as given, closed.
+OpPath S_Resolved(const OpPath& path) {
+  OpPath out = path;
+  out.closed = 1;
+  out.compoundMember = 1;
+  out.excludePending = 0;
+  return out;
+}
+
+// One subtract: the front ring minus all the others.
+class Subtract {
+ public:
+  Subtract(const std::vector<ExcludeRing>& rings, const ExcludeCrossings& crossings, const ExcludeRingLocator& locator,
+           size_t front)
+      : rings_(rings), crossings_(crossings), locator_(locator), front_(front) {}
+
+  // The subtract's paths, as the merge of the list with the front path first gives them.
+  std::vector<OpPath> Pieces(const std::vector<OpPath>& paths, const MergeSourceVertices& vertices) {
+    std::vector<size_t> near;
+    locator_.RingsNear(front_, &near);
+    near.insert(near.end(), crossings_.Straying().begin(), crossings_.Straying().end());
+    // In the merge's ring order: the front ring, then by rank.
+    std::sort(near.begin(), near.end(), [this](size_t a, size_t b) {
+      return a != b && (a == front_ || (b != front_ && a < b));
+    });
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+
+    std::vector<OpPath> output;
+    std::vector<MergeArc> keptArcs;
+    std::vector<MergeCross> list;
+    for (size_t r : near) {
+      crossings_.ListOf(r, &list);
+      const std::vector<Vec2>& points = rings_[r].points;
+      if (list.empty()) {
+        if (!Keep(r, points[0].x, points[0].y)) continue;
+        const OpPath& given = paths[rings_[r].path];
+        CheckShapeVertexBudget(output, given.vertices.size());
+        output.push_back(S_Resolved(given));
+        continue;
+      }
+      std::sort(list.begin(), list.end(), MergeCrossLess);
+      for (MergeArc& arc : CutRingArcs(points, DedupeMergeCrossings(list))) {
+        const Vec2 p = MergeArcTestPoint(arc);
+        if (Keep(r, p.x, p.y)) keptArcs.push_back(std::move(arc));
+      }
+    }
+    MergeStartSources starts{&vertices, rings_[front_].path, false, MergeKey{0, 0}, {}};
+    ChainMergeArcs(keptArcs, starts, &output);
+    for (OpPath& p : output) p.compoundMember = 1;
+    return output;
+  }
+
+ private:
+  // The subtract's keep test at a point of ring r: inside the front ring and inside no other.
+  // Rings the locator does not name cannot hold the shifted point.
+  bool Keep(size_t r, double x, double y) {
+    const Vec2 shift = MergeJitter(ExcludeShiftIndex(rings_[r], rings_[front_]));
+    auto inside = [&](size_t i) {
+      const Vec2 own = MergeJitter(ExcludeShiftIndex(rings_[i], rings_[front_]));
+      const ExcludeRing& ring = rings_[i];
+      return PointInMergeRingBoxed(ring.points, ring.boxes, ring.bounds, x + shift.x - own.x, y + shift.y - own.y);
+    };
+    if (r != front_ && !inside(front_)) return false;
+    return !locator_.AnyRingAt(x, y, [&](size_t i) { return i != front_ && i != r && inside(i); });
+  }
+
+  const std::vector<ExcludeRing>& rings_;
+  const ExcludeCrossings& crossings_;
+  const ExcludeRingLocator& locator_;
+  size_t front_;
+};
+
+}  // namespace
+
 void ResolveExcludePieces(std::vector<OpPath>* paths) {
-  const bool allPending =
-      std::all_of(paths->begin(), paths->end(), [](const OpPath& p) { return p.excludePending != 0; });
-  if (!allPending || paths->size() < 2) return;
+  if (!S_AllPending(*paths) || paths->size() < 2) return;
 
   // Read only until the result replaces the list whole.
+  const std::vector<OpPath>& snapshot = *paths;
+  std::vector<uint8_t> yieldsRing(snapshot.size(), 0);
+  std::vector<Vec2> ring;
+  for (size_t i = 0; i < snapshot.size(); ++i) yieldsRing[i] = MergeRingOf(snapshot[i], &ring) ? 1 : 0;
+  if (std::count(yieldsRing.begin(), yieldsRing.end(), 1) < 2) {
+    // A path without a ring has no area to keep; one that alone has a ring keeps all of it.
+    std::vector<OpPath> result;
+    for (size_t n = 0; n < snapshot.size(); ++n)
+      if (yieldsRing[n]) result.push_back(S_Resolved(snapshot[n]));
+    *paths = std::move(result);
+    return;
+  }
+
+  std::vector<ExcludeRing> rings = BuildExcludeRings(snapshot);
+  size_t ringPoints = 0;
+  std::vector<const std::vector<Vec2>*> ringOf(snapshot.size(), nullptr);
+  for (const ExcludeRing& r : rings) {
+    ringPoints += r.points.size();
+    ringOf[r.path] = &r.points;
+  }
+  ExcludeCrossings crossings(&rings, ringPoints);
+  const ExcludeRingLocator locator(rings);
+  const MergeSourceVertices vertices = IndexMergeSourceVertices(snapshot, std::move(ringOf));
+
+  std::vector<OpPath> result;
+  size_t held = 0;
+  for (size_t r = 0; r < rings.size(); ++r) {
+    crossings.EnterSubtract(r);
+    std::vector<OpPath> pieces = Subtract(rings, crossings, locator, r).Pieces(snapshot, vertices);
+    const size_t more = CountVertices(pieces);
+    if (more > kShapeVertexBudget || held > kShapeVertexBudget - more)
+      throw std::length_error("exclude pieces exceed the shape vertex budget");
+    held += more;
+    result.insert(result.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
+  }
+  *paths = std::move(result);
+}
+
+void ResolveExcludePiecesByMerges(std::vector<OpPath>* paths) {
+  if (!S_AllPending(*paths) || paths->size() < 2) return;
+
   const std::vector<OpPath>& snapshot = *paths;
   std::vector<uint8_t> yieldsRing(snapshot.size());
   std::vector<Vec2> ring;
@@ -24,13 +156,9 @@ void ResolveExcludePieces(std::vector<OpPath>* paths) {
 
   std::vector<OpPath> result;
   for (size_t n = 0; n < snapshot.size(); ++n) {
-    // A path without a ring has no area to keep; one that alone has a ring has nothing taken away.
     if (!yieldsRing[n]) continue;
     if (ringCount < 2) {
-      result.push_back(snapshot[n]);
-      result.back().closed = 1;
-      result.back().compoundMember = 1;
-      result.back().excludePending = 0;
+      result.push_back(S_Resolved(snapshot[n]));
       continue;
     }
     std::vector<OpPath> group;
