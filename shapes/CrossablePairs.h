@@ -14,8 +14,9 @@
 //   - when sin(theta) >= 1e-6, S < 1e-9·(|dA| + |dB|) (tier 1: a sweep over the boxes grown by
 //     that much, by half the shift reach and by a sliver for their own rounding);
 //   - when the pair is nearly parallel and both segments are at most 16 long, |den| >= 1e-12
-//     still bounds sin(theta) and S < 0.25·(|dA| + |dB|) (tier 2: the nearly parallel pairs by
-//     direction, short ones by boxes grown by half their lengths);
+//     still bounds |D| >= 9.4e-13, and S < 9.4e-4·|dA||dB|·(|dA| + |dB|) + 5·eps·(|dA| + |dB|),
+//     below 1e-3·(|dA|^3 + |dB|^3) + 1e-9·(|dA| + |dB|) (tier 2: the nearly parallel pairs by
+//     direction, short ones by boxes grown by that much);
 //   - a nearly parallel pair with a longer segment can pass from afar by rounding alone: such
 //     a segment is paired with every member of its direction group in the buckets that meet
 //     its own, as the plain searches pair it;
@@ -42,13 +43,18 @@ inline bool CrossableBoxesMeet(const CrossableBox& a, const CrossableBox& b) {
   return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
 }
 
-// The segments of one or more rings, ring after ring. Segment k runs from start[k] to end[k]
-// (the next ring point) with the difference delta[k] as the test computes it; it lies in
-// bucket bucketOf[k], a run of consecutive segments [bucketFirst[b], bucketFirst[b + 1]).
+// One segment of a ring: it runs from start to end (the next ring point), with the difference
+// delta as the test computes it, and lies in bucket `bucket`.
+struct CrossableSegment {
+  Vec2 start, end, delta;
+  uint32_t owner;  // the ring
+  size_t bucket;
+};
+
+// The segments of one or more rings, ring after ring; bucket b is the run of consecutive
+// segments [bucketFirst[b], bucketFirst[b + 1]).
 struct CrossableSegments {
-  std::vector<Vec2> start, end, delta;
-  std::vector<uint32_t> owner;  // the ring
-  std::vector<size_t> bucketOf;
+  std::vector<CrossableSegment> segments;
   std::vector<size_t> bucketFirst;  // one more entry than there are buckets
 };
 
@@ -66,26 +72,25 @@ constexpr double kShortLength2 = 255.0;  // below 16 squared, for the rounding o
 constexpr double kRegularCoordinate = 1e100;
 constexpr size_t kSmallGroup = 8;
 
-inline double Size(const CrossableSegments& s, size_t k) {
-  return std::max(std::max(std::fabs(s.start[k].x), std::fabs(s.start[k].y)),
-                  std::max(std::fabs(s.end[k].x), std::fabs(s.end[k].y)));
+inline double Size(const CrossableSegment& g) {
+  return std::max(std::max(std::fabs(g.start.x), std::fabs(g.start.y)), std::max(std::fabs(g.end.x), std::fabs(g.end.y)));
 }
 
 inline bool IsShort(Vec2 d) { return d.x * d.x + d.y * d.y <= kShortLength2; }
 
-inline CrossableBox GrownBox(const CrossableSegments& s, size_t k, double margin) {
-  const Vec2 a = s.start[k], b = s.end[k];
-  const double m = margin + 1e-9 * (1 + Size(s, k));
+inline CrossableBox GrownBox(const CrossableSegment& g, double margin) {
+  const Vec2 a = g.start, b = g.end;
+  const double m = margin + 1e-9 * (1 + Size(g));
   return CrossableBox{std::min(a.x, b.x) - m, std::min(a.y, b.y) - m, std::max(a.x, b.x) + m, std::max(a.y, b.y) + m};
 }
 
-// Tier 1: a sweep from left to right, column by column (columns and rows about as wide and
+// The pairs of `segments` whose boxes, grown by margin(k), meet: a sweep from left to right, column by column (columns and rows about as wide and
 // high as the boxes; a counting sort, the order within a column does not matter). Each row
 // holds the boxes still open at the sweep; a new box meets the open boxes of the rows it
-// spans, a pair met in the first row both span.
-template <typename Offer>
-void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments, const CrossableSearch& search,
-                Offer offer) {
+// spans, a pair met in the first row both span. Tier 1 sweeps every segment; tier 2 the short
+// members of each direction group.
+template <typename Margin, typename Offer>
+void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments, Margin margin, Offer offer) {
   struct Entry {
     CrossableBox box;
     int64_t column0, column1, row0, row1;
@@ -97,8 +102,7 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
   CrossableBox all{1e300, 1e300, -1e300, -1e300};
   double widthSum = 0, heightSum = 0;
   for (size_t k : segments) {
-    const Vec2 d = s.delta[k];
-    const CrossableBox b = GrownBox(s, k, 1e-9 * (std::fabs(d.x) + std::fabs(d.y)) + search.shiftReach / 2);
+    const CrossableBox b = GrownBox(s.segments[k], margin(k));
     entries.push_back(Entry{b, 0, 0, 0, 0, k});
     all = CrossableBox{std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
                        std::max(all.maxY, b.maxY)};
@@ -138,7 +142,7 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
         }
         ++k;
         if (std::max(now.row0, other.row0) != r || !CrossableBoxesMeet(now.box, other.box)) continue;
-        if (search.sameOwnerPairs || s.owner[now.segment] != s.owner[other.segment]) offer(now.segment, other.segment);
+        offer(now.segment, other.segment);
       }
       row.push_back(now);
     }
@@ -153,18 +157,18 @@ void BucketPairs(const CrossableSegments& s, const std::vector<std::pair<size_t,
                  const CrossableSearch& search, BucketsMeet bucketsMeet, Chosen chosen, Offer offer) {
   std::vector<size_t> starts;  // where each bucket's members begin (members sorted by segment)
   for (size_t m = 0; m < members.size(); ++m)
-    if (m == 0 || s.bucketOf[members[m].first] != s.bucketOf[members[m - 1].first]) starts.push_back(m);
+    if (m == 0 || s.segments[members[m].first].bucket != s.segments[members[m - 1].first].bucket) starts.push_back(m);
   starts.push_back(members.size());
   for (size_t x = 0; x + 1 < starts.size(); ++x) {
-    const size_t bx = s.bucketOf[members[starts[x]].first];
+    const size_t bx = s.segments[members[starts[x]].first].bucket;
     for (size_t p = starts[x]; p < starts[x + 1]; ++p) {
       if (!chosen(members[p].first)) continue;
       for (size_t y = 0; y + 1 < starts.size(); ++y) {
-        if (!bucketsMeet(bx, s.bucketOf[members[starts[y]].first])) continue;
+        if (!bucketsMeet(bx, s.segments[members[starts[y]].first].bucket)) continue;
         for (size_t q = starts[y]; q < starts[y + 1]; ++q) {
           const size_t i = members[p].first, j = members[q].first;
           if (q == p || (q < p && chosen(j)) || !(members[p].second || members[q].second)) continue;
-          if (search.sameOwnerPairs || s.owner[i] != s.owner[j]) offer(i, j);
+          if (search.sameOwnerPairs || s.segments[i].owner != s.segments[j].owner) offer(i, j);
         }
       }
     }
@@ -181,7 +185,7 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
   std::vector<std::pair<int64_t, size_t>> byDirection;
   byDirection.reserve(segments.size());
   for (size_t k : segments) {
-    double angle = std::atan2(s.delta[k].y, s.delta[k].x);
+    double angle = std::atan2(s.segments[k].delta.y, s.segments[k].delta.x);
     if (angle < 0) angle += M_PI;
     byDirection.emplace_back(SaturatingTrunc(std::floor(angle / kParallelBucket), int64_t{0}, buckets - 1, int64_t{0}),
                              k);
@@ -194,13 +198,9 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
     runs.emplace_back(i, j);
     i = j;
   }
-  struct Member {
-    size_t segment;
-    uint8_t flagged;
-    CrossableBox grown;
-  };
   std::vector<std::pair<size_t, uint8_t>> group;  // its own bucket's members flagged
-  std::vector<Member> shortMembers;
+  std::vector<size_t> shortMembers;
+  std::vector<uint8_t> flag(s.segments.size(), 0);
   for (size_t g = 0; g < runs.size(); ++g) {
     const int64_t q = byDirection[runs[g].first].first;
     group.clear();
@@ -215,35 +215,26 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
       for (size_t p = 0; p < group.size(); ++p)
         for (size_t o = p + 1; o < group.size(); ++o)
           if ((group[p].second || group[o].second) &&
-              (search.sameOwnerPairs || s.owner[group[p].first] != s.owner[group[o].first]))
+              (search.sameOwnerPairs || s.segments[group[p].first].owner != s.segments[group[o].first].owner))
             offer(group[p].first, group[o].first);
       continue;
     }
     std::sort(group.begin(), group.end());
-    // Short pairs: a sweep along the axis the group runs closer to.
     shortMembers.clear();
     for (const auto& m : group) {
-      const Vec2 d = s.delta[m.first];
-      if (IsShort(d))
-        shortMembers.push_back(
-            Member{m.first, m.second, GrownBox(s, m.first, 0.5 * (std::fabs(d.x) + std::fabs(d.y)) + search.shiftReach / 2)});
+      if (IsShort(s.segments[m.first].delta)) shortMembers.push_back(m.first);
+      flag[m.first] = m.second;
     }
-    const Vec2 along = s.delta[group[0].first];
-    const bool byX = std::fabs(along.x) >= std::fabs(along.y);
-    auto lo = [byX](const CrossableBox& b) { return byX ? b.minX : b.minY; };
-    auto hi = [byX](const CrossableBox& b) { return byX ? b.maxX : b.maxY; };
-    std::sort(shortMembers.begin(), shortMembers.end(),
-              [&](const Member& a, const Member& b) { return lo(a.grown) < lo(b.grown); });
-    for (size_t p = 0; p < shortMembers.size(); ++p) {
-      const Member& mp = shortMembers[p];
-      for (size_t o = p + 1; o < shortMembers.size() && lo(shortMembers[o].grown) <= hi(mp.grown); ++o) {
-        const Member& mo = shortMembers[o];
-        if ((mp.flagged || mo.flagged) && CrossableBoxesMeet(mp.grown, mo.grown) &&
-            (search.sameOwnerPairs || s.owner[mp.segment] != s.owner[mo.segment]))
-          offer(mp.segment, mo.segment);
-      }
-    }
-    BucketPairs(s, group, search, bucketsMeet, [&](size_t k) { return !IsShort(s.delta[k]); }, offer);
+    SweepPairs(
+        s, shortMembers,
+        [&](size_t k) {
+          const double length = std::fabs(s.segments[k].delta.x) + std::fabs(s.segments[k].delta.y);
+          return 1e-3 * length * length * length + 1e-9 * length + search.shiftReach / 2;
+        },
+        [&](size_t i, size_t j) {
+          if ((flag[i] || flag[j]) && (search.sameOwnerPairs || s.segments[i].owner != s.segments[j].owner)) offer(i, j);
+        });
+    BucketPairs(s, group, search, bucketsMeet, [&](size_t k) { return !IsShort(s.segments[k].delta); }, offer);
   }
 }
 
@@ -256,20 +247,27 @@ template <typename BucketsMeet, typename Offer>
 void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& search, BucketsMeet bucketsMeet,
                           Offer offer) {
   using namespace crossable_detail;
-  const size_t n = s.start.size();
+  const size_t n = s.segments.size();
   std::vector<size_t> regular;
   std::vector<std::pair<size_t, uint8_t>> irregular;
   regular.reserve(n);
   for (size_t k = 0; k < n; ++k) {
-    const double size = Size(s, k);
-    const Vec2 d = s.delta[k];
+    const double size = Size(s.segments[k]);
+    const Vec2 d = s.segments[k].delta;
     const double length = std::fabs(d.x) + std::fabs(d.y);
     if (!(size <= kRegularCoordinate) || (search.shiftReach > 0 && length < 1e-8 * size))
       irregular.emplace_back(k, 1);
     else if (length > 0)  // a segment without length has den = 0: no crossing
       regular.push_back(k);
   }
-  SweepPairs(s, regular, search, offer);
+  SweepPairs(
+      s, regular,
+      [&](size_t k) {
+        return 1e-9 * (std::fabs(s.segments[k].delta.x) + std::fabs(s.segments[k].delta.y)) + search.shiftReach / 2;
+      },
+      [&](size_t i, size_t j) {
+        if (search.sameOwnerPairs || s.segments[i].owner != s.segments[j].owner) offer(i, j);
+      });
   NearParallelPairs(s, regular, search, bucketsMeet, offer);
   if (irregular.empty()) return;
   // Irregular segments meet every segment of the buckets that meet theirs.

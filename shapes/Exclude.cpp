@@ -2,11 +2,12 @@
 // disappears. Each path's pieces are one subtract of the whole list with that path first.
 //
 // The subtracts share their work (merge/ExcludeTables): each ring is made once, each pair of
-// rings is searched once per pair of shifts it takes, and a subtract cuts and tests only the
-// rings that can hold a piece of its path's ring: those whose points can lie inside it. The
-// others keep no arc, since a kept arc of another ring must lie inside ring 0. Everything a
-// subtract computes goes through the merge's own stages in the merge's order, so each path's
-// pieces are exactly what its separate subtract gives.
+// rings is searched once per pair of shifts it takes, and a subtract cuts and tests only its
+// own ring and the rings that may keep an arc in it. A ring keeps an arc in subtract n only
+// where its point lies inside ring n and no other; a region of the ring that two other rings
+// hold entirely keeps nothing anywhere, and one that a single ring m holds, nothing outside
+// subtract m. Everything a subtract computes goes through the merge's own stages in the
+// merge's order, so each path's pieces are exactly what its separate subtract gives.
 #include "shapes/Exclude.h"
 
 #include <algorithm>
@@ -41,25 +42,19 @@ OpPath S_Resolved(const OpPath& path) {
 // One subtract: the front ring minus all the others.
 class Subtract {
  public:
-  Subtract(const std::vector<ExcludeRing>& rings, const ExcludeCrossings& crossings, const ExcludeRingLocator& locator,
+  Subtract(const std::vector<ExcludeRing>& rings, const ExcludeCrossings& crossings, const BoxGrid& located,
            size_t front)
-      : rings_(rings), crossings_(crossings), locator_(locator), front_(front) {}
+      : rings_(rings), crossings_(crossings), located_(located), front_(front) {}
 
   // The subtract's paths, as the merge of the list with the front path first gives them.
-  std::vector<OpPath> Pieces(const std::vector<OpPath>& paths, const MergeSourceVertices& vertices) {
-    std::vector<size_t> near;
-    locator_.RingsNear(front_, &near);
-    near.insert(near.end(), crossings_.Straying().begin(), crossings_.Straying().end());
-    // In the merge's ring order: the front ring, then by rank.
-    std::sort(near.begin(), near.end(), [this](size_t a, size_t b) {
-      return a != b && (a == front_ || (b != front_ && a < b));
-    });
-    near.erase(std::unique(near.begin(), near.end()), near.end());
-
+  // `cut` lists the rings that may keep an arc here (the front ring among them), in the
+  // merge's ring order: the front ring, then by rank.
+  std::vector<OpPath> Pieces(const std::vector<OpPath>& paths, const MergeSourceVertices& vertices,
+                             const std::vector<size_t>& cut) {
     std::vector<OpPath> output;
     std::vector<MergeArc> keptArcs;
     std::vector<MergeCross> list;
-    for (size_t r : near) {
+    for (size_t r : cut) {
       crossings_.ListOf(r, &list);
       const std::vector<Vec2>& points = rings_[r].points;
       if (list.empty()) {
@@ -92,12 +87,12 @@ class Subtract {
       return PointInMergeRingBoxed(ring.points, ring.boxes, ring.bounds, x + shift.x - own.x, y + shift.y - own.y);
     };
     if (r != front_ && !inside(front_)) return false;
-    return !locator_.AnyRingAt(x, y, [&](size_t i) { return i != front_ && i != r && inside(i); });
+    return !located_.AnyAt(x, y, [&](size_t i) { return i != front_ && i != r && inside(i); });
   }
 
   const std::vector<ExcludeRing>& rings_;
   const ExcludeCrossings& crossings_;
-  const ExcludeRingLocator& locator_;
+  const BoxGrid& located_;
   size_t front_;
 };
 
@@ -128,14 +123,31 @@ void ResolveExcludePieces(std::vector<OpPath>* paths) {
     ringOf[r.path] = &r.points;
   }
   ExcludeCrossings crossings(&rings, ringPoints);
-  const ExcludeRingLocator locator(rings);
+  const BoxGrid located = LocateExcludeRings(rings);
   const MergeSourceVertices vertices = IndexMergeSourceVertices(snapshot, std::move(ringOf));
+  // The rings each subtract cuts besides its own: those that may keep an arc there.
+  const ExcludeKeepCandidates candidates = FindExcludeKeepCandidates(rings, located);
+  std::vector<std::vector<size_t>> cutIn(rings.size());
+  std::vector<size_t> anywhere;
+  for (size_t r = 0; r < rings.size(); ++r) {
+    if (candidates.anywhere[r]) anywhere.push_back(r);
+    for (size_t n : candidates.subtractsOf[r]) cutIn[n].push_back(r);
+  }
 
   std::vector<OpPath> result;
+  std::vector<size_t> cut;
   size_t held = 0;
-  for (size_t r = 0; r < rings.size(); ++r) {
-    crossings.EnterSubtract(r);
-    std::vector<OpPath> pieces = Subtract(rings, crossings, locator, r).Pieces(snapshot, vertices);
+  for (size_t n = 0; n < rings.size(); ++n) {
+    crossings.EnterSubtract(n);
+    // Rings whose crossings stray from their segments may keep arcs anywhere, too.
+    cut = cutIn[n];
+    cut.insert(cut.end(), anywhere.begin(), anywhere.end());
+    cut.insert(cut.end(), crossings.Straying().begin(), crossings.Straying().end());
+    std::sort(cut.begin(), cut.end());
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    cut.erase(std::remove(cut.begin(), cut.end(), n), cut.end());
+    cut.insert(cut.begin(), n);
+    std::vector<OpPath> pieces = Subtract(rings, crossings, located, n).Pieces(snapshot, vertices, cut);
     const size_t more = CountVertices(pieces);
     if (more > kShapeVertexBudget || held > kShapeVertexBudget - more)
       throw std::length_error("exclude pieces exceed the shape vertex budget");

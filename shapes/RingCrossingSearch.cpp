@@ -189,25 +189,21 @@ class FirstPerCell {
 
 RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
   const RingSegments rs = S_Segments(r);
-  CrossableSegments segments;
-  segments.start.reserve(rs.n), segments.end.reserve(rs.n), segments.delta.reserve(rs.n);
-  for (size_t k = 0; k < rs.n; ++k) {
-    segments.start.push_back(S_Start(rs, k));
-    segments.end.push_back(S_Start(rs, k + 1 == rs.n ? 0 : k + 1));
-    segments.delta.push_back(S_Difference(rs, k));
-    segments.bucketOf.push_back(k / kBucketSegments);
-  }
-  segments.owner.assign(rs.n, 0);
-  for (size_t b = 0; b <= rs.boxes.size(); ++b) segments.bucketFirst.push_back(std::min(rs.n, b * kBucketSegments));
+  CrossableSegments table;
+  table.segments.reserve(rs.n);
+  for (size_t k = 0; k < rs.n; ++k)
+    table.segments.push_back(CrossableSegment{S_Start(rs, k), S_Start(rs, k + 1 == rs.n ? 0 : k + 1),
+                                              S_Difference(rs, k), 0, k / kBucketSegments});
+  for (size_t b = 0; b <= rs.boxes.size(); ++b) table.bucketFirst.push_back(std::min(rs.n, b * kBucketSegments));
   FirstPerCell kept(rs.n);
+  const std::vector<CrossableSegment>& seg = table.segments;
   ForEachCrossablePair(
-      segments, CrossableSearch{true, 0.0}, [&](size_t b1, size_t b2) { return S_Overlap(rs.boxes[b1], rs.boxes[b2]); },
+      table, CrossableSearch{true, 0.0}, [&](size_t b1, size_t b2) { return S_Overlap(rs.boxes[b1], rs.boxes[b2]); },
       [&](size_t k1, size_t k2) {  // tested as the plain loop tests it
         const size_t i = std::min(k1, k2), j = std::max(k1, k2);
         if (S_Neighbours(i, j, rs.n) || !S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments])) return;
         Crossing c;
-        if (S_CrossPair(i, segments.start[i], segments.delta[i], j, segments.start[j], segments.delta[j], &c))
-          kept.Offer(c);
+        if (S_CrossPair(i, seg[i].start, seg[i].delta, j, seg[j].start, seg[j].delta, &c)) kept.Offer(c);
       });
   return kept.Numbered();
 }

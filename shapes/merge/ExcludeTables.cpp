@@ -3,20 +3,25 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "sdk/Saturate.h"
+#include "shapes/CrossablePairs.h"
 #include "shapes/WorkBudget.h"
 #include "shapes/merge/MergeConstants.h"
+#include "shapes/merge/MergeKeep.h"
 
 namespace {
 
 // Bounds of the coordinates and of the rises of an ordinary ring (see ExcludeRing).
 constexpr double kOrdinaryCoordinate = 1e100;
 constexpr double kOrdinaryRise = 1e-280;
-// How far the keep test's shifts may move a point (less than 0.6 px), rounded up.
-constexpr double kShiftReach = 1.0;
-// A ring spanning more grid cells than this is a candidate everywhere.
-constexpr int64_t kMaxCellsPerRing = 64;
+// The keep test's shifts (less than kExcludeShiftReach), rounded up for the rounding of boxes.
+constexpr double kLocateReach = 1.0;
+// A box spanning more grid cells than this is listed everywhere; a grid has at most this many
+// cells a side.
+constexpr int64_t kMaxCellsPerBox = 64;
+constexpr int64_t kMaxGridSide = 4096;
 
 bool S_Ordinary(const std::vector<Vec2>& points) {
   const size_t n = points.size();
@@ -49,9 +54,45 @@ MergeBox S_Grown(const MergeBox& b, double left, double by) {
   return MergeBox{b.minX - left - by, b.minY - by, b.maxX + by, b.maxY + by};
 }
 
-bool S_Meet(const MergeBox& a, const MergeBox& b) {
-  return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
-}
+
+// Ring pairs to their index in the pair table: open addressing, linear probing, at most half
+// full.
+class PairIndex {
+ public:
+  // The index of pair (lo, hi); `next` when it is new, which it then gets.
+  size_t Find(size_t lo, size_t hi, size_t next) {
+    const uint64_t key = (static_cast<uint64_t>(lo) << 32) | hi;
+    uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots_.size() - 1);
+    for (; slots_[slot].index != kEmpty; slot = (slot + 1) & (slots_.size() - 1))
+      if (slots_[slot].key == key) return slots_[slot].index;
+    slots_[slot] = Slot{key, next};
+    if (2 * ++count_ > slots_.size()) Grow();
+    return next;
+  }
+
+ private:
+  static constexpr size_t kEmpty = ~size_t{0};
+  struct Slot {
+    uint64_t key;
+    size_t index;
+  };
+
+  void Grow() {
+    std::vector<Slot> old(2 * slots_.size(), Slot{0, kEmpty});
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.index == kEmpty) continue;
+      uint64_t h = s.key * 0x9E3779B97F4A7C15ull;
+      size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots_.size() - 1);
+      while (slots_[slot].index != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = s;
+    }
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{0, kEmpty});
+  size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -81,84 +122,143 @@ std::vector<ExcludeRing> BuildExcludeRings(const std::vector<OpPath>& paths) {
   return rings;
 }
 
-ExcludeRingLocator::ExcludeRingLocator(const std::vector<ExcludeRing>& rings)
-    : rings_(rings), seen_(rings.size(), 0) {
+BoxGrid::BoxGrid(std::vector<MergeBox> boxes, const std::vector<uint8_t>& everywhere)
+    : boxes_(std::move(boxes)), seen_(boxes_.size(), 0) {
   MergeBox all{1e300, 1e300, -1e300, -1e300};
   double sideSum = 0;
   size_t placed = 0;
-  reach_.reserve(rings.size());
-  for (const ExcludeRing& r : rings) {
-    reach_.push_back(S_Grown(r.bounds, S_LeftMargin(r.bounds), kShiftReach));
-    if (!r.ordinary) continue;
-    const MergeBox& b = reach_.back();
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    if (everywhere[i]) continue;
+    const MergeBox& b = boxes_[i];
     all = MergeBox{std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
                    std::max(all.maxY, b.maxY)};
     sideSum += std::max(b.maxX - b.minX, b.maxY - b.minY);
     ++placed;
   }
-  if (placed == 0) {
-    for (size_t r = 0; r < rings.size(); ++r) always_.push_back(r);
-    return;
-  }
+  for (size_t i = 0; i < boxes_.size(); ++i)
+    if (everywhere[i]) everywhere_.push_back(i);
+  if (placed == 0) return;
   originX_ = all.minX, originY_ = all.minY;
   const double count = static_cast<double>(placed);
-  cell_ = std::max({sideSum / count, (all.maxX - all.minX) / 4096, (all.maxY - all.minY) / 4096});
-  columns_ = CellOf(all.maxX, all.minY).x + 1;
-  rows_ = CellOf(all.minX, all.maxY).y + 1;
+  cell_ = std::max({sideSum / count, (all.maxX - all.minX) / kMaxGridSide, (all.maxY - all.minY) / kMaxGridSide,
+                    1e-300});
+  columns_ = kMaxGridSide + 1, rows_ = kMaxGridSide + 1;  // bounds for ColumnOf and RowOf below
+  columns_ = ColumnOf(all.maxX) + 1;
+  rows_ = RowOf(all.maxY) + 1;
   start_.assign(static_cast<size_t>(columns_ * rows_) + 1, 0);
-  std::vector<uint8_t> everywhere(rings.size(), 0);
-  for (size_t r = 0; r < rings.size(); ++r) {
-    const Cell lo = CellOf(reach_[r].minX, reach_[r].minY), hi = CellOf(reach_[r].maxX, reach_[r].maxY);
-    if (!rings[r].ordinary || (hi.x - lo.x + 1) * (hi.y - lo.y + 1) > kMaxCellsPerRing) {
-      everywhere[r] = 1;
-      always_.push_back(r);
+  std::vector<uint8_t> wide(boxes_.size(), 0);
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    if (everywhere[i]) continue;
+    const MergeBox& b = boxes_[i];
+    if ((ColumnOf(b.maxX) - ColumnOf(b.minX) + 1) * (RowOf(b.maxY) - RowOf(b.minY) + 1) > kMaxCellsPerBox) {
+      wide[i] = 1;
+      everywhere_.push_back(i);
       continue;
     }
-    for (int64_t y = lo.y; y <= hi.y; ++y)
-      for (int64_t x = lo.x; x <= hi.x; ++x) ++start_[CellIndex(x, y) + 1];
+    for (int64_t y = RowOf(b.minY); y <= RowOf(b.maxY); ++y)
+      for (int64_t x = ColumnOf(b.minX); x <= ColumnOf(b.maxX); ++x) ++start_[CellIndex(x, y) + 1];
   }
   for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
   members_.resize(start_.back());
   std::vector<size_t> fill(start_.begin(), start_.end() - 1);
+  for (size_t i = 0; i < boxes_.size(); ++i) {
+    if (everywhere[i] || wide[i]) continue;
+    const MergeBox& b = boxes_[i];
+    for (int64_t y = RowOf(b.minY); y <= RowOf(b.maxY); ++y)
+      for (int64_t x = ColumnOf(b.minX); x <= ColumnOf(b.maxX); ++x) members_[fill[CellIndex(x, y)]++] = i;
+  }
+}
+
+// Monotone, so boxes that meet share a cell; points outside the grid fall into its border
+// cells.
+int64_t BoxGrid::ColumnOf(double x) const {
+  return SaturatingTrunc(std::floor((x - originX_) / cell_), int64_t{0}, columns_ - 1, int64_t{0});
+}
+
+int64_t BoxGrid::RowOf(double y) const {
+  return SaturatingTrunc(std::floor((y - originY_) / cell_), int64_t{0}, rows_ - 1, int64_t{0});
+}
+
+BoxGrid LocateExcludeRings(const std::vector<ExcludeRing>& rings) {
+  std::vector<MergeBox> reach;
+  std::vector<uint8_t> everywhere;
+  for (const ExcludeRing& r : rings) {
+    reach.push_back(S_Grown(r.bounds, S_LeftMargin(r.bounds), kLocateReach));
+    everywhere.push_back(r.ordinary ? 0 : 1);
+  }
+  return BoxGrid(std::move(reach), everywhere);
+}
+
+ExcludeKeepCandidates FindExcludeKeepCandidates(const std::vector<ExcludeRing>& rings, const BoxGrid& located) {
+  ExcludeKeepCandidates out{std::vector<std::vector<size_t>>(rings.size()), std::vector<uint8_t>(rings.size(), 0)};
+  // The edges of the ordinary rings, and how close an edge may come to a region before the
+  // winding number of its ring may vary over the region or be rounded wrong in it: the
+  // isLeft of an edge across a point's level errs by less than 5e-16 times the coordinates'
+  // size, which this guard far exceeds.
+  std::vector<MergeBox> edges;
+  std::vector<size_t> edgeOwner, unordinary;
+  double size = 0;
   for (size_t r = 0; r < rings.size(); ++r) {
-    if (everywhere[r]) continue;
-    const Cell lo = CellOf(reach_[r].minX, reach_[r].minY), hi = CellOf(reach_[r].maxX, reach_[r].maxY);
-    for (int64_t y = lo.y; y <= hi.y; ++y)
-      for (int64_t x = lo.x; x <= hi.x; ++x) members_[fill[CellIndex(x, y)]++] = r;
-  }
-}
-
-// Monotone in x and y, so boxes that meet share a cell; points outside the grid fall into
-// its border cells.
-ExcludeRingLocator::Cell ExcludeRingLocator::CellOf(double x, double y) const {
-  const int64_t cx = SaturatingTrunc(std::floor((x - originX_) / cell_), int64_t{0}, int64_t{4096}, int64_t{0});
-  const int64_t cy = SaturatingTrunc(std::floor((y - originY_) / cell_), int64_t{0}, int64_t{4096}, int64_t{0});
-  return Cell{std::min(cx, std::max<int64_t>(columns_ - 1, 0)), std::min(cy, std::max<int64_t>(rows_ - 1, 0))};
-}
-
-size_t ExcludeRingLocator::CellIndex(int64_t x, int64_t y) const { return static_cast<size_t>(y * columns_ + x); }
-
-void ExcludeRingLocator::RingsNear(size_t r, std::vector<size_t>* out) const {
-  if (!rings_[r].ordinary) {
-    for (size_t i = 0; i < rings_.size(); ++i) out->push_back(i);
-    return;
-  }
-  out->insert(out->end(), always_.begin(), always_.end());
-  if (start_.empty()) return;
-  ++stamp_;
-  const MergeBox& q = reach_[r];
-  const Cell lo = CellOf(q.minX, q.minY), hi = CellOf(q.maxX, q.maxY);
-  for (int64_t y = lo.y; y <= hi.y; ++y) {
-    for (int64_t x = lo.x; x <= hi.x; ++x) {
-      const size_t cell = CellIndex(x, y);
-      for (size_t m = start_[cell]; m < start_[cell + 1]; ++m) {
-        const size_t i = members_[m];
-        if (seen_[i] == stamp_ || !S_Meet(reach_[i], q)) continue;
-        seen_[i] = stamp_;
-        out->push_back(i);
-      }
+    if (!rings[r].ordinary) {
+      unordinary.push_back(r);
+      continue;
+    }
+    const std::vector<Vec2>& pts = rings[r].points;
+    for (size_t s = 0; s < pts.size(); ++s) {
+      const Vec2 a = pts[s], b = pts[(s + 1) % pts.size()];
+      edges.push_back(MergeBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+      edgeOwner.push_back(r);
+      size = std::max({size, std::fabs(a.x), std::fabs(a.y)});
     }
   }
+  const double guard = 1e-6 * (1 + size);
+  const BoxGrid edgeGrid(edges, std::vector<uint8_t>(edges.size(), 0));
+
+  std::vector<size_t> seen(rings.size(), 0), undecided, inside;
+  size_t stamp = 0;
+  for (size_t p = 0; p < rings.size(); ++p) {
+    if (!rings[p].ordinary) {
+      out.anywhere[p] = 1;
+      continue;
+    }
+    std::vector<size_t>& subtracts = out.subtractsOf[p];
+    const std::vector<Vec2>& pts = rings[p].points;
+    for (size_t s = 0; s < pts.size(); ++s) {
+      // Every test point of an arc of segment s, once shifted, lies in this region.
+      const Vec2 a = pts[s], b = pts[(s + 1) % pts.size()];
+      const double reach = kExcludeCrossingReach + kExcludeShiftReach;
+      const MergeBox region{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
+                            std::max(a.y, b.y) + reach};
+      // Rings with an edge near the region may or may not hold its points.
+      ++stamp;
+      undecided.clear();
+      auto undecide = [&](size_t r) {
+        if (r == p || seen[r] == stamp) return;
+        seen[r] = stamp;
+        undecided.push_back(r);
+      };
+      edgeGrid.ForEachMeeting(S_Grown(region, 0, guard), [&](size_t e) { undecide(edgeOwner[e]); });
+      for (size_t r : unordinary) undecide(r);
+      // Any other ring holds all of the region or none of it: a ring that holds a + shift
+      // holds every point.
+      inside.clear();
+      located.AnyAt(a.x, a.y, [&](size_t r) {
+        if (r != p && seen[r] != stamp && PointInMergeRingBoxed(rings[r].points, rings[r].boxes, rings[r].bounds, a.x, a.y))
+          inside.push_back(r);
+        return inside.size() >= 2;
+      });
+      // Kept in subtract n only if the point is inside ring n and no other: never when two
+      // rings hold the region, only in that ring's subtract when one does.
+      if (inside.size() >= 2) continue;
+      if (inside.size() == 1)
+        subtracts.push_back(inside[0]);
+      else
+        subtracts.insert(subtracts.end(), undecided.begin(), undecided.end());
+    }
+    std::sort(subtracts.begin(), subtracts.end());
+    subtracts.erase(std::unique(subtracts.begin(), subtracts.end()), subtracts.end());
+  }
+  return out;
 }
 
 ExcludeCrossings::ExcludeCrossings(std::vector<ExcludeRing>* rings, size_t ringPoints)
@@ -166,22 +266,7 @@ ExcludeCrossings::ExcludeCrossings(std::vector<ExcludeRing>* rings, size_t ringP
       limit_(ringPoints > kShapeVertexBudget ? 0 : (kShapeVertexBudget - ringPoints) / 2),
       pairsOf_(rings->size()),
       strays_(rings->size(), 0) {
-  // The pairs whose bounds are close enough to cross in either order of the test (it rounds
-  // differently when the rings swap), found by a sweep over the left edges.
-  std::vector<size_t> byLeft(rings_.size());
-  for (size_t r = 0; r < byLeft.size(); ++r) byLeft[r] = r;
-  std::sort(byLeft.begin(), byLeft.end(),
-            [&](size_t a, size_t b) { return rings_[a].bounds.minX < rings_[b].bounds.minX; });
-  for (size_t i = 0; i < byLeft.size(); ++i) {
-    const MergeBox& a = rings_[byLeft[i]].bounds;
-    for (size_t j = i + 1; j < byLeft.size(); ++j) {
-      const MergeBox& b = rings_[byLeft[j]].bounds;
-      if (b.minX - kMergeBoxSlack > a.maxX && b.minX > a.maxX + kMergeBoxSlack) break;
-      if (MergeBoxesApart(a, b) && MergeBoxesApart(b, a)) continue;
-      const size_t lo = std::min(byLeft[i], byLeft[j]), hi = std::max(byLeft[i], byLeft[j]);
-      pairs_.push_back(Pair{lo, hi, lo, 0, 0, false, {}, {}});
-    }
-  }
+  FindCandidates();
   for (size_t p = 0; p < pairs_.size(); ++p) {
     pairsOf_[pairs_[p].lo].push_back(p);
     pairsOf_[pairs_[p].hi].push_back(p);
@@ -189,6 +274,63 @@ ExcludeCrossings::ExcludeCrossings(std::vector<ExcludeRing>* rings, size_t ringP
   for (size_t r = 0; r < rings_.size(); ++r) {
     auto other = [&](size_t p) { return pairs_[p].lo == r ? pairs_[p].hi : pairs_[p].lo; };
     std::sort(pairsOf_[r].begin(), pairsOf_[r].end(), [&](size_t a, size_t b) { return other(a) < other(b); });
+  }
+}
+
+void ExcludeCrossings::FindCandidates() {
+  // Every ring's segments, unshifted; the shifts move two segments by less than 0.16 px
+  // against each other.
+  CrossableSegments table;
+  std::vector<size_t> firstSegment, ringOfBucket;
+  for (size_t r = 0; r < rings_.size(); ++r) {
+    const std::vector<Vec2>& points = rings_[r].points;
+    firstSegment.push_back(table.segments.size());
+    for (size_t s = 0; s < points.size(); ++s) {
+      const Vec2 a = points[s], b = points[s + 1 == points.size() ? 0 : s + 1];
+      if (s % kMergeBucketSegments == 0) {
+        table.bucketFirst.push_back(table.segments.size());
+        ringOfBucket.push_back(r);
+      }
+      table.segments.push_back(
+          CrossableSegment{a, b, Vec2{b.x - a.x, b.y - a.y}, static_cast<uint32_t>(r), table.bucketFirst.size() - 1});
+    }
+  }
+  table.bucketFirst.push_back(table.segments.size());
+  firstSegment.push_back(table.segments.size());
+  auto bucketBox = [&](size_t b) {
+    const size_t r = ringOfBucket[b];
+    return rings_[r].boxes[(table.bucketFirst[b] - firstSegment[r]) / kMergeBucketSegments];
+  };
+  // The merge tests two buckets unless they lie apart; which ring comes first decides the
+  // rounding of that test, so a pair apart in one order only is kept.
+  auto bucketsMeet = [&](size_t b1, size_t b2) {
+    if (ringOfBucket[b1] == ringOfBucket[b2]) return false;
+    const MergeBox &x = bucketBox(b1), &y = bucketBox(b2);
+    return !(MergeBoxesApart(x, y) && MergeBoxesApart(y, x));
+  };
+  PairIndex pairIndex;
+  ForEachCrossablePair(table, CrossableSearch{false, 0.16}, bucketsMeet, [&](size_t k1, size_t k2) {
+    size_t lo = table.segments[k1].owner, hi = table.segments[k2].owner;
+    if (lo > hi) std::swap(lo, hi), std::swap(k1, k2);
+    const size_t at = pairIndex.Find(lo, hi, pairs_.size());
+    if (at == pairs_.size()) {
+      pairs_.emplace_back();
+      pairs_.back().lo = lo, pairs_.back().hi = hi;
+    }
+    pairs_[at].byLo.push_back(Candidate{static_cast<uint32_t>(k1 - firstSegment[lo]),
+                                        static_cast<uint32_t>(k2 - firstSegment[hi])});
+  });
+  for (Pair& p : pairs_) {
+    std::sort(p.byLo.begin(), p.byLo.end(), [](const Candidate& a, const Candidate& b) {
+      const uint32_t ab = a.s / kMergeBucketSegments, bb = b.s / kMergeBucketSegments;
+      const uint32_t at = a.t / kMergeBucketSegments, bt = b.t / kMergeBucketSegments;
+      if (ab != bb) return ab < bb;
+      if (at != bt) return at < bt;
+      return a.s != b.s ? a.s < b.s : a.t < b.t;
+    });
+    p.byLo.erase(std::unique(p.byLo.begin(), p.byLo.end(),
+                             [](const Candidate& a, const Candidate& b) { return a.s == b.s && a.t == b.t; }),
+                 p.byLo.end());
   }
 }
 
@@ -215,17 +357,42 @@ void ExcludeCrossings::Update(Pair* pair) {
   pair->firstList.clear();
   pair->secondList.clear();
   if (MergeBoxesApart(rings_[first].bounds, rings_[second].bounds)) return;
+  const bool loFirst = first == pair->lo;
+  if (!loFirst && pair->byHi.empty()) {
+    pair->byHi = pair->byLo;
+    std::sort(pair->byHi.begin(), pair->byHi.end(), [](const Candidate& a, const Candidate& b) {
+      const uint32_t at = a.t / kMergeBucketSegments, bt = b.t / kMergeBucketSegments;
+      const uint32_t ab = a.s / kMergeBucketSegments, bb = b.s / kMergeBucketSegments;
+      if (at != bt) return at < bt;
+      if (ab != bb) return ab < bb;
+      return a.t != b.t ? a.t < b.t : a.s < b.s;
+    });
+  }
   const MergeRingView a{rings_[first].points, rings_[first].boxes, Shifted(first, shiftFirst)};
   const MergeRingView b{rings_[second].points, rings_[second].boxes, Shifted(second, shiftSecond)};
-  held_ += CrossMergeRingPair(a, b, limit_, &pair->firstList, &pair->secondList);
+  MergeCross onA, onB;
+  for (const Candidate& c : loFirst ? pair->byLo : pair->byHi) {
+    const size_t s = loFirst ? c.s : c.t, t = loFirst ? c.t : c.s;
+    if (MergeBoxesApart(a.boxes[s / kMergeBucketSegments], b.boxes[t / kMergeBucketSegments]) ||
+        !CrossMergeSegments(a, b, s, t, &onA, &onB))
+      continue;
+    pair->firstList.push_back(onA);
+    pair->secondList.push_back(onB);
+    if (pair->firstList.size() > limit_) throw std::length_error("merge crossings exceed the shape vertex budget");
+  }
+  held_ += pair->firstList.size();
   for (const size_t r : {first, second}) {
-    if (strays_[r]) continue;
-    const MergeBox reach = S_Grown(rings_[r].bounds, 0, kShiftReach);
+    const std::vector<Vec2>& pts = rings_[r].points;
     for (const MergeCross& c : r == first ? pair->firstList : pair->secondList) {
-      if (reach.minX <= c.x && c.x <= reach.maxX && reach.minY <= c.y && c.y <= reach.maxY) continue;
+      if (strays_[r]) break;
+      // Parameters lie in [0, n], so their floors fit any index.
+      const size_t s = static_cast<size_t>(std::floor(c.param)) % pts.size();
+      const Vec2 a = pts[s], b = pts[(s + 1) % pts.size()];
+      if (c.x >= std::min(a.x, b.x) - kExcludeCrossingReach && c.x <= std::max(a.x, b.x) + kExcludeCrossingReach &&
+          c.y >= std::min(a.y, b.y) - kExcludeCrossingReach && c.y <= std::max(a.y, b.y) + kExcludeCrossingReach)
+        continue;
       strays_[r] = 1;
       straying_.push_back(r);
-      break;
     }
   }
 }

@@ -12,30 +12,38 @@ namespace {
 // both lists. Returns the number of crossings found.
 size_t CrossSegments(const MergeRingView& ra, const MergeRingView& rb, size_t s, size_t t0, size_t t1,
                      std::vector<MergeCross>* outA, std::vector<MergeCross>* outB) {
-  const size_t na = ra.points.size(), nb = rb.points.size();
-  const Vec2 p1 = ra.shifted.start[s], e = ra.shifted.dir[s];
   size_t found = 0;
+  MergeCross ca, cb;
   for (size_t t = t0; t < t1; ++t) {
-    const Vec2 q1 = rb.shifted.start[t], f = rb.shifted.dir[t];
-    const double d = e.x * f.y - e.y * f.x;
-    if (std::fabs(d) < kMergeParallel) continue;
-    const double wx = q1.x - p1.x, wy = q1.y - p1.y;
-    // Written so that a parameter that is not a number gives no crossing.
-    const double tp = (wx * f.y - wy * f.x) / d;
-    if (!(tp >= 0.0 && tp <= 1.0)) continue;
-    const double u = (wx * e.y - wy * e.x) / d;
-    if (!(u >= 0.0 && u <= 1.0)) continue;
-    const Vec2 ends[4] = {ra.points[s], ra.points[s + 1 == na ? 0 : s + 1], rb.points[t],
-                          rb.points[t + 1 == nb ? 0 : t + 1]};
-    const Vec2 x = SnapMergeCross(Vec2{p1.x + tp * e.x, p1.y + tp * e.y}, ends);
-    outA->push_back(MergeCross{static_cast<double>(s) + tp, x.x, x.y});
-    outB->push_back(MergeCross{static_cast<double>(t) + u, x.x, x.y});
+    if (!CrossMergeSegments(ra, rb, s, t, &ca, &cb)) continue;
+    outA->push_back(ca);
+    outB->push_back(cb);
     ++found;
   }
   return found;
 }
 
 }  // namespace
+
+bool CrossMergeSegments(const MergeRingView& ra, const MergeRingView& rb, size_t s, size_t t, MergeCross* onA,
+                        MergeCross* onB) {
+  const size_t na = ra.points.size(), nb = rb.points.size();
+  const Vec2 p1 = ra.shifted.start[s], e = ra.shifted.dir[s];
+  const Vec2 q1 = rb.shifted.start[t], f = rb.shifted.dir[t];
+  const double d = e.x * f.y - e.y * f.x;
+  if (std::fabs(d) < kMergeParallel) return false;
+  const double wx = q1.x - p1.x, wy = q1.y - p1.y;
+  // Written so that a parameter that is not a number gives no crossing.
+  const double tp = (wx * f.y - wy * f.x) / d;
+  if (!(tp >= 0.0 && tp <= 1.0)) return false;
+  const double u = (wx * e.y - wy * e.x) / d;
+  if (!(u >= 0.0 && u <= 1.0)) return false;
+  const Vec2 ends[4] = {ra.points[s], ra.points[s + 1 == na ? 0 : s + 1], rb.points[t], rb.points[t + 1 == nb ? 0 : t + 1]};
+  const Vec2 x = SnapMergeCross(Vec2{p1.x + tp * e.x, p1.y + tp * e.y}, ends);
+  *onA = MergeCross{static_cast<double>(s) + tp, x.x, x.y};
+  *onB = MergeCross{static_cast<double>(t) + u, x.x, x.y};
+  return true;
+}
 
 Vec2 SnapMergeCross(Vec2 x, const Vec2 (&ends)[4]) {
   double best = kMergeSnapDistance;

@@ -42,6 +42,11 @@ struct MergeRingView {
   const ShiftedRing& shifted;
 };
 
+// Whether segment s of ring a crosses segment t of ring b, both shifted; onA and onB then
+// hold the crossing as each ring lists it.
+bool CrossMergeSegments(const MergeRingView& a, const MergeRingView& b, size_t s, size_t t, MergeCross* onA,
+                        MergeCross* onB);
+
 // The crossings of ring a (the earlier ring) with ring b, appended to outA and outB in search
 // order: buckets of a, buckets of b, segments of a, segments of b. Throws std::length_error
 // once more than `limit` crossings have been found.
