@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -93,45 +94,49 @@ template <typename Margin, typename Offer>
 void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments, Margin margin, Offer offer) {
   struct Entry {
     CrossableBox box;
-    int64_t column0, column1, row0, row1;
+    int32_t column0, column1, row0, row1;
     size_t segment;
+    CrossableSegment data;  // a copy, so that the pair test reads it beside the box
   };
   if (segments.size() < 2) return;
-  std::vector<Entry> entries;
-  entries.reserve(segments.size());
   CrossableBox all{1e300, 1e300, -1e300, -1e300};
   double widthSum = 0, heightSum = 0;
   for (size_t k : segments) {
     const CrossableBox b = GrownBox(s.segments[k], margin(k));
-    entries.push_back(Entry{b, 0, 0, 0, 0, k});
     all = CrossableBox{std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
                        std::max(all.maxY, b.maxY)};
     widthSum += b.maxX - b.minX;
     heightSum += b.maxY - b.minY;
   }
-  const double count = static_cast<double>(entries.size());
+  const double count = static_cast<double>(segments.size());
   const double width = std::max(widthSum / count, (all.maxX - all.minX) / count);
   const double height = std::max(heightSum / count, (all.maxY - all.minY) / count);
-  // Monotone in v, so boxes that meet share a slice; about as many slices as boxes.
-  auto slice = [](double v, double origin, double size) {
-    return SaturatingTrunc(std::floor((v - origin) / size), int64_t{0}, int64_t{1} << 40, int64_t{0});
+  // Monotone in v, so boxes that meet share a slice; no more slices than boxes.
+  const int64_t most = std::min<int64_t>(static_cast<int64_t>(segments.size()), INT32_MAX);
+  auto slice = [most](double v, double origin, double size) {
+    return static_cast<int32_t>(SaturatingTrunc(std::floor((v - origin) / size), int64_t{0}, most, int64_t{0}));
   };
-  for (Entry& e : entries) {
-    e.column0 = slice(e.box.minX, all.minX, width), e.column1 = slice(e.box.maxX, all.minX, width);
-    e.row0 = slice(e.box.minY, all.minY, height), e.row1 = slice(e.box.maxY, all.minY, height);
-  }
+  // The boxes column by column (a counting sort), made again for each pass rather than held.
   std::vector<size_t> start(static_cast<size_t>(slice(all.maxX, all.minX, width)) + 2, 0);
-  for (const Entry& e : entries) ++start[static_cast<size_t>(e.column0) + 1];
+  for (size_t k : segments) ++start[static_cast<size_t>(slice(GrownBox(s.segments[k], margin(k)).minX, all.minX, width)) + 1];
   for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-  std::vector<Entry> sorted(entries.size());
-  for (const Entry& e : entries) sorted[start[static_cast<size_t>(e.column0)]++] = e;
-  entries.clear();
-  entries.shrink_to_fit();
+  std::vector<Entry> sorted(segments.size());
+  for (size_t k : segments) {
+    const CrossableBox b = GrownBox(s.segments[k], margin(k));
+    const Entry e{b,
+                  slice(b.minX, all.minX, width),
+                  slice(b.maxX, all.minX, width),
+                  slice(b.minY, all.minY, height),
+                  slice(b.maxY, all.minY, height),
+                  k,
+                  s.segments[k]};
+    sorted[start[static_cast<size_t>(e.column0)]++] = e;
+  }
 
   // Each row holds copies of its open entries, so that a sweep step reads them in a row.
   std::vector<std::vector<Entry>> open(static_cast<size_t>(slice(all.maxY, all.minY, height)) + 1);
   for (const Entry& now : sorted) {
-    for (int64_t r = now.row0; r <= now.row1; ++r) {
+    for (int32_t r = now.row0; r <= now.row1; ++r) {
       std::vector<Entry>& row = open[static_cast<size_t>(r)];
       for (size_t k = 0; k < row.size();) {
         const Entry& other = row[k];
@@ -142,7 +147,7 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
         }
         ++k;
         if (std::max(now.row0, other.row0) != r || !CrossableBoxesMeet(now.box, other.box)) continue;
-        offer(now.segment, other.segment);
+        offer(now.segment, other.segment, now.data, other.data);
       }
       row.push_back(now);
     }
@@ -168,7 +173,8 @@ void BucketPairs(const CrossableSegments& s, const std::vector<std::pair<size_t,
         for (size_t q = starts[y]; q < starts[y + 1]; ++q) {
           const size_t i = members[p].first, j = members[q].first;
           if (q == p || (q < p && chosen(j)) || !(members[p].second || members[q].second)) continue;
-          if (search.sameOwnerPairs || s.segments[i].owner != s.segments[j].owner) offer(i, j);
+          if (search.sameOwnerPairs || s.segments[i].owner != s.segments[j].owner)
+            offer(i, j, s.segments[i], s.segments[j]);
         }
       }
     }
@@ -216,7 +222,7 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
         for (size_t o = p + 1; o < group.size(); ++o)
           if ((group[p].second || group[o].second) &&
               (search.sameOwnerPairs || s.segments[group[p].first].owner != s.segments[group[o].first].owner))
-            offer(group[p].first, group[o].first);
+            offer(group[p].first, group[o].first, s.segments[group[p].first], s.segments[group[o].first]);
       continue;
     }
     std::sort(group.begin(), group.end());
@@ -231,8 +237,8 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
           const double length = std::fabs(s.segments[k].delta.x) + std::fabs(s.segments[k].delta.y);
           return 1e-3 * length * length * length + 1e-9 * length + search.shiftReach / 2;
         },
-        [&](size_t i, size_t j) {
-          if ((flag[i] || flag[j]) && (search.sameOwnerPairs || s.segments[i].owner != s.segments[j].owner)) offer(i, j);
+        [&](size_t i, size_t j, const CrossableSegment& si, const CrossableSegment& sj) {
+          if ((flag[i] || flag[j]) && (search.sameOwnerPairs || si.owner != sj.owner)) offer(i, j, si, sj);
         });
     BucketPairs(s, group, search, bucketsMeet, [&](size_t k) { return !IsShort(s.segments[k].delta); }, offer);
   }
@@ -240,8 +246,8 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
 
 }  // namespace crossable_detail
 
-// Calls offer(i, j) for every pair of segments the test can pass, some pairs more than once
-// and in no particular order. bucketsMeet(b1, b2) must hold for every pair of buckets whose
+// Calls offer(i, j, segment i, segment j) for every pair of segments the test can pass, some
+// pairs more than once and in no particular order. bucketsMeet(b1, b2) must hold for every pair of buckets whose
 // segments the caller tests at all (it may hold for more).
 template <typename BucketsMeet, typename Offer>
 void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& search, BucketsMeet bucketsMeet,
@@ -265,8 +271,8 @@ void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& sea
       [&](size_t k) {
         return 1e-9 * (std::fabs(s.segments[k].delta.x) + std::fabs(s.segments[k].delta.y)) + search.shiftReach / 2;
       },
-      [&](size_t i, size_t j) {
-        if (search.sameOwnerPairs || s.segments[i].owner != s.segments[j].owner) offer(i, j);
+      [&](size_t i, size_t j, const CrossableSegment& si, const CrossableSegment& sj) {
+        if (search.sameOwnerPairs || si.owner != sj.owner) offer(i, j, si, sj);
       });
   NearParallelPairs(s, regular, search, bucketsMeet, offer);
   if (irregular.empty()) return;

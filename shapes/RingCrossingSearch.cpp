@@ -196,14 +196,16 @@ RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
                                               S_Difference(rs, k), 0, k / kBucketSegments});
   for (size_t b = 0; b <= rs.boxes.size(); ++b) table.bucketFirst.push_back(std::min(rs.n, b * kBucketSegments));
   FirstPerCell kept(rs.n);
-  const std::vector<CrossableSegment>& seg = table.segments;
   ForEachCrossablePair(
       table, CrossableSearch{true, 0.0}, [&](size_t b1, size_t b2) { return S_Overlap(rs.boxes[b1], rs.boxes[b2]); },
-      [&](size_t k1, size_t k2) {  // tested as the plain loop tests it
-        const size_t i = std::min(k1, k2), j = std::max(k1, k2);
+      [&](size_t k1, size_t k2, const CrossableSegment& s1, const CrossableSegment& s2) {  // as the plain loop tests
+        const bool firstIsK1 = k1 < k2;
+        const size_t i = firstIsK1 ? k1 : k2, j = firstIsK1 ? k2 : k1;
+        const CrossableSegment& si = firstIsK1 ? s1 : s2;
+        const CrossableSegment& sj = firstIsK1 ? s2 : s1;
         if (S_Neighbours(i, j, rs.n) || !S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments])) return;
         Crossing c;
-        if (S_CrossPair(i, seg[i].start, seg[i].delta, j, seg[j].start, seg[j].delta, &c)) kept.Offer(c);
+        if (S_CrossPair(i, si.start, si.delta, j, sj.start, sj.delta, &c)) kept.Offer(c);
       });
   return kept.Numbered();
 }

@@ -309,7 +309,8 @@ void ExcludeCrossings::FindCandidates() {
     return !(MergeBoxesApart(x, y) && MergeBoxesApart(y, x));
   };
   PairIndex pairIndex;
-  ForEachCrossablePair(table, CrossableSearch{false, 0.16}, bucketsMeet, [&](size_t k1, size_t k2) {
+  ForEachCrossablePair(table, CrossableSearch{false, 0.16}, bucketsMeet,
+                       [&](size_t k1, size_t k2, const CrossableSegment&, const CrossableSegment&) {
     size_t lo = table.segments[k1].owner, hi = table.segments[k2].owner;
     if (lo > hi) std::swap(lo, hi), std::swap(k1, k2);
     const size_t at = pairIndex.Find(lo, hi, pairs_.size());

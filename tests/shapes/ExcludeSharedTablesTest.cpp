@@ -18,7 +18,8 @@ namespace {
 
 using namespace merge_test;
 
-std::vector<OpPath> Marked(std::vector<OpPath> paths) {
+std::vector<OpPath> Marked(const std::vector<OpPath>& given) {
+  std::vector<OpPath> paths = given;
   for (OpPath& p : paths) {
     p.compoundMember = 1;
     p.excludePending = 1;
