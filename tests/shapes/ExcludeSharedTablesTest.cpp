@@ -2,6 +2,7 @@
 // (the plain form), bit for bit, on random and adversarial lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -12,6 +13,7 @@
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
 #include "shapes/merge/MergeCrossings.h"
+#include "shapes/merge/ExcludeTables.h"
 #include "shapes/merge/MergeRings.h"
 
 namespace {
@@ -106,6 +108,24 @@ TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnRepeatedShapes) {
   EXPECT_TRUE(SameAsSeparateSubtracts(Marked(block))) << "block";
 }
 
+// Rectangles on a unit lattice, and some far away so that rings seven places apart in a
+// subtract share their shift: crossings fall exactly on ring points and onto equal parameters
+// from different partners, where the order of a ring's crossings before sorting decides
+// which one the thinning keeps.
+TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnLatticeRectangles) {
+  std::mt19937 rng(1);
+  std::uniform_int_distribution<int> coord(0, 8);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::vector<OpPath> paths;
+    for (int k = 0; k < 8 + trial % 8; ++k) {
+      const double far = k % 3 == 2 ? 1000.0 * k : 0;
+      const int x0 = coord(rng), y0 = coord(rng), x1 = x0 + 1 + coord(rng), y1 = y0 + 1 + coord(rng);
+      paths.push_back(Rect(x0 + far, y0, x1 + far, y1));
+    }
+    EXPECT_TRUE(SameAsSeparateSubtracts(Marked(paths))) << "trial " << trial;
+  }
+}
+
 // Rings the shared tables treat apart: coordinates far beyond the page, rises too small for
 // the winding test's certificate, paths with no ring, broken values.
 TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnAdversarialLists) {
@@ -128,18 +148,41 @@ TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnAdversarialLists) {
 }
 
 // Rings whose points together exceed the vertex budget end the resolution, as the separate
-// subtract would: a path of 2,000 straight segments each densified into 256 samples holds
-// 512,000 points.
+// subtract would, also when they do not cross: a path of 2,000 straight segments each
+// densified into 256 samples holds 512,000 points.
 TEST(ExcludeSharedTables, RingPointsOverTheBudgetThrowAsTheMergeDoes) {
   auto saw = [](double y) {
     std::vector<Vec2> pts;
     for (int i = 0; i < 2000; ++i) pts.push_back(Vec2{i % 2 ? 1000.0 : 0.0, y + i});
     return Polygon(pts);
   };
-  const std::vector<OpPath> saws = Marked({saw(0), saw(0.5)});
+  const std::vector<OpPath> saws = Marked({saw(0), saw(5000)});
   std::vector<OpPath> fast = saws, plain = saws;
   EXPECT_THROW(ResolveExcludePieces(&fast), std::length_error);
   EXPECT_THROW(ResolveExcludePiecesByMerges(&plain), std::length_error);
+}
+
+// A ring outside the winding test's certificate (here by coordinates far beyond the page) is
+// a candidate wherever a point is looked up; an ordinary one only near its bounds.
+TEST(ExcludeSharedTables, RingsOutsideTheCertificateAreCandidatesEverywhere) {
+  const std::vector<OpPath> given = {Circle(1e150, 0, 1e149), Circle(0, 0, 10), Circle(500, 500, 10)};
+  const std::vector<ExcludeRing> rings = BuildExcludeRings(given);
+  ASSERT_EQ(rings.size(), 3u);
+  EXPECT_FALSE(rings[0].ordinary);
+  EXPECT_TRUE(rings[1].ordinary);
+  const BoxGrid located = LocateExcludeRings(rings);
+  auto namedAt = [&](double x, double y) {
+    std::vector<size_t> named;
+    located.AnyAt(x, y, [&](size_t r) {
+      named.push_back(r);
+      return false;
+    });
+    std::sort(named.begin(), named.end());
+    return named;
+  };
+  EXPECT_EQ(namedAt(0, 0), (std::vector<size_t>{0, 1}));
+  EXPECT_EQ(namedAt(-200, 3), (std::vector<size_t>{0}));
+  EXPECT_EQ(namedAt(500, 505), (std::vector<size_t>{0, 2}));
 }
 
 // One pair of rings may hold as many crossings as the merge's budget leaves, not one more.

@@ -121,6 +121,30 @@ TEST(FindRingSelfCrossings, SameAsTheBucketLoopOnAdversarialRings) {
     }
     ExpectSameSearch(ring, "collinear back and forth");
   }
+  // Long dashes on one line far from the origin, joined by detours to one side: dashes far
+  // apart on the common line, parallel but for rounding, pass the test by rounding alone.
+  int spurious = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    const double base = std::pow(10.0, 2 + 2 * unit(rng)), angle = unit(rng) * M_PI;
+    const double c = std::cos(angle), s = std::sin(angle);
+    std::vector<PF_PathVertex> ring;
+    const int dashes = trial % 2 ? 30 : 5;  // five dashes make a group small enough to pair whole
+    for (int i = 0; i < dashes; ++i) {
+      const double t0 = 500.0 * i, t1 = t0 + 200 + 200 * unit(rng);
+      ring.push_back(Sharp(base + t0 * c, base + t0 * s));
+      ring.push_back(Sharp(base + t1 * c, base + t1 * s));
+      ring.push_back(Sharp(base + (t1 + 10) * c - 20 * s, base + (t1 + 10) * s + 20 * c));
+    }
+    ring.push_back(Sharp(base + 15000 * c - 500 * s, base + 15000 * s + 500 * c));
+    ring.push_back(Sharp(base - 100 * c - 500 * s, base - 100 * s + 500 * c));
+    ExpectSameSearch(ring, "dashes on a line");
+    const RingCrossingSet found = FindRingSelfCrossingsByBuckets(ring);
+    for (size_t e = 0; e < found.entries.size(); e += 2)
+      if (found.entries[e].segment % 3 == 0 && found.entries[e + 1].segment % 3 == 0 &&
+          found.entries[e + 1].segment < 3 * static_cast<size_t>(dashes))
+        ++spurious;
+  }
+  EXPECT_GT(spurious, 0) << "no dash crossed another: the case shows nothing";
   // A lattice walked row by row and column by column: crossings exactly at vertices and on
   // segment ends, repeated points, and segments without length.
   std::vector<PF_PathVertex> lattice;
