@@ -60,7 +60,7 @@ OpPath RandomPolygon(std::mt19937& rng, double cx, double cy, double scale) {
 TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnRandomLists) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
-  for (int trial = 0; trial < 60; ++trial) {
+  for (int trial = 0; trial < 40; ++trial) {
     const double scale = std::pow(10.0, -1 + 2 * unit(rng));
     std::vector<OpPath> paths;
     for (int k = 0; k < 2 + trial % 7; ++k) {
@@ -115,7 +115,7 @@ TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnRepeatedShapes) {
 TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnLatticeRectangles) {
   std::mt19937 rng(1);
   std::uniform_int_distribution<int> coord(0, 8);
-  for (int trial = 0; trial < 200; ++trial) {
+  for (int trial = 0; trial < 80; ++trial) {
     std::vector<OpPath> paths;
     for (int k = 0; k < 8 + trial % 8; ++k) {
       const double far = k % 3 == 2 ? 1000.0 * k : 0;

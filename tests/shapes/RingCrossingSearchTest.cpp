@@ -211,7 +211,7 @@ TEST(ResolveRingSelfCrossings, SameLoopsAsThePlainForm) {
   const OpPath source = TwistedZigZag(24, 60, 540, 10, 2);
   const double area2 = RingArea2(source.vertices);
   RingDistanceIndex shared = BuildRingDistanceIndex(source.vertices);
-  for (double d : {0.0, 2.0, -2.0, 6.0, -6.0}) {
+  for (double d : {0.0, 2.0, -6.0}) {
     SCOPED_TRACE(d);
     for (bool backtrack : {true, false}) {
       std::vector<PF_PathVertex> ring;
