@@ -71,7 +71,7 @@ constexpr double kParallelSine = 1e-6;
 constexpr double kParallelBucket = 2 * kParallelSine;
 constexpr double kShortLength2 = 255.0;  // below 16 squared, for the rounding of the length
 constexpr double kRegularCoordinate = 1e100;
-constexpr size_t kSmallGroup = 8;
+constexpr size_t kSmallGroup = 32;
 
 inline double Size(const CrossableSegment& g) {
   return std::max(std::max(std::fabs(g.start.x), std::fabs(g.start.y)), std::max(std::fabs(g.end.x), std::fabs(g.end.y)));
@@ -85,24 +85,37 @@ inline CrossableBox GrownBox(const CrossableSegment& g, double margin) {
   return CrossableBox{std::min(a.x, b.x) - m, std::min(a.y, b.y) - m, std::max(a.x, b.x) + m, std::max(a.y, b.y) + m};
 }
 
-// The pairs of `segments` whose boxes, grown by margin(k), meet: a sweep from left to right, column by column (columns and rows about as wide and
-// high as the boxes; a counting sort, the order within a column does not matter). Each row
-// holds the boxes still open at the sweep; a new box meets the open boxes of the rows it
-// spans, a pair met in the first row both span. Tier 1 sweeps every segment; tier 2 the short
-// members of each direction group.
+struct SweepEntry {
+  CrossableBox box;
+  int32_t column0, column1, row0, row1;
+  size_t segment;
+};
+
+// What a sweep works in, kept from one sweep to the next of a search, so that the many small
+// sweeps of the direction groups do not allocate afresh.
+struct SweepScratch {
+  std::vector<CrossableBox> boxes;
+  std::vector<size_t> start;
+  std::vector<SweepEntry> sorted;
+  std::vector<std::vector<SweepEntry>> open;
+  std::vector<uint32_t> hits;
+};
+
+// The pairs of `segments` whose boxes, grown by margin(k), meet: a sweep from left to right,
+// column by column (columns and rows about as wide and high as the boxes; a counting sort,
+// the order within a column does not matter). Each row holds the boxes still open at the
+// sweep; a new box meets the open boxes of the rows it spans, a pair met in the first row both
+// span. Tier 1 sweeps every segment; tier 2 the short members of each direction group.
 template <typename Margin, typename Offer>
-void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments, Margin margin, Offer offer) {
-  struct Entry {
-    CrossableBox box;
-    int32_t column0, column1, row0, row1;
-    size_t segment;
-    CrossableSegment data;  // a copy, so that the pair test reads it beside the box
-  };
+void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments, Margin margin, SweepScratch* scratch,
+                Offer offer) {
   if (segments.size() < 2) return;
   CrossableBox all{1e300, 1e300, -1e300, -1e300};
   double widthSum = 0, heightSum = 0;
-  for (size_t k : segments) {
-    const CrossableBox b = GrownBox(s.segments[k], margin(k));
+  std::vector<CrossableBox>& boxes = scratch->boxes;
+  boxes.resize(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const CrossableBox b = boxes[i] = GrownBox(s.segments[segments[i]], margin(segments[i]));
     all = CrossableBox{std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
                        std::max(all.maxY, b.maxY)};
     widthSum += b.maxX - b.minX;
@@ -116,38 +129,54 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
   auto slice = [most](double v, double origin, double size) {
     return static_cast<int32_t>(SaturatingTrunc(std::floor((v - origin) / size), int64_t{0}, most, int64_t{0}));
   };
-  // The boxes column by column (a counting sort), made again for each pass rather than held.
-  std::vector<size_t> start(static_cast<size_t>(slice(all.maxX, all.minX, width)) + 2, 0);
-  for (size_t k : segments) ++start[static_cast<size_t>(slice(GrownBox(s.segments[k], margin(k)).minX, all.minX, width)) + 1];
+  // The boxes column by column (a counting sort).
+  std::vector<size_t>& start = scratch->start;
+  start.assign(static_cast<size_t>(slice(all.maxX, all.minX, width)) + 2, 0);
+  for (const CrossableBox& b : boxes) ++start[static_cast<size_t>(slice(b.minX, all.minX, width)) + 1];
   for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-  std::vector<Entry> sorted(segments.size());
-  for (size_t k : segments) {
-    const CrossableBox b = GrownBox(s.segments[k], margin(k));
-    const Entry e{b,
-                  slice(b.minX, all.minX, width),
-                  slice(b.maxX, all.minX, width),
-                  slice(b.minY, all.minY, height),
-                  slice(b.maxY, all.minY, height),
-                  k,
-                  s.segments[k]};
+  std::vector<SweepEntry>& sorted = scratch->sorted;
+  sorted.resize(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const CrossableBox& b = boxes[i];
+    const SweepEntry e{b,
+                       slice(b.minX, all.minX, width),
+                       slice(b.maxX, all.minX, width),
+                       slice(b.minY, all.minY, height),
+                       slice(b.maxY, all.minY, height),
+                       segments[i]};
     sorted[start[static_cast<size_t>(e.column0)]++] = e;
   }
 
-  // Each row holds copies of its open entries, so that a sweep step reads them in a row.
-  std::vector<std::vector<Entry>> open(static_cast<size_t>(slice(all.maxY, all.minY, height)) + 1);
-  for (const Entry& now : sorted) {
+  // Each row holds copies of its open entries, so that a sweep step reads them side by side.
+  std::vector<std::vector<SweepEntry>>& open = scratch->open;
+  const size_t rows = static_cast<size_t>(slice(all.maxY, all.minY, height)) + 1;
+  if (open.size() < rows) open.resize(rows);
+  for (size_t r = 0; r < rows; ++r) open[r].clear();
+  std::vector<uint32_t>& hits = scratch->hits;
+  for (const SweepEntry& now : sorted) {
     for (int32_t r = now.row0; r <= now.row1; ++r) {
-      std::vector<Entry>& row = open[static_cast<size_t>(r)];
+      std::vector<SweepEntry>& row = open[static_cast<size_t>(r)];
       for (size_t k = 0; k < row.size();) {
-        const Entry& other = row[k];
-        if (other.column1 < now.column0) {  // left of every box still to come
+        if (row[k].column1 < now.column0) {  // left of every box still to come
           row[k] = row.back();
           row.pop_back();
-          continue;
+        } else {
+          ++k;
         }
-        ++k;
-        if (std::max(now.row0, other.row0) != r || !CrossableBoxesMeet(now.box, other.box)) continue;
-        offer(now.segment, other.segment, now.data, other.data);
+      }
+      // Marked without a branch per entry, then offered.
+      hits.resize(row.size());
+      size_t met = 0;
+      for (size_t k = 0; k < row.size(); ++k) {
+        const SweepEntry& other = row[k];
+        hits[met] = static_cast<uint32_t>(k);
+        met += static_cast<size_t>((std::max(now.row0, other.row0) == r) & !(now.box.minX > other.box.maxX) &
+                                   !(other.box.minX > now.box.maxX) & !(now.box.minY > other.box.maxY) &
+                                   !(other.box.minY > now.box.maxY));
+      }
+      for (size_t h = 0; h < met; ++h) {
+        const size_t other = row[hits[h]].segment;
+        offer(now.segment, other, s.segments[now.segment], s.segments[other]);
       }
       row.push_back(now);
     }
@@ -186,8 +215,10 @@ void BucketPairs(const CrossableSegments& s, const std::vector<std::pair<size_t,
 // neighbouring ones.
 template <typename BucketsMeet, typename Offer>
 void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& segments, const CrossableSearch& search,
-                       BucketsMeet bucketsMeet, Offer offer) {
-  const int64_t buckets = static_cast<int64_t>(M_PI / kParallelBucket);
+                       BucketsMeet bucketsMeet, SweepScratch* scratch, Offer offer) {
+  constexpr int64_t buckets = static_cast<int64_t>(M_PI / kParallelBucket);
+  constexpr int kDigitBits = 11;
+  static_assert(buckets <= int64_t{1} << (2 * kDigitBits), "two digits hold a direction bucket");
   std::vector<std::pair<int64_t, size_t>> byDirection;
   byDirection.reserve(segments.size());
   for (size_t k : segments) {
@@ -196,7 +227,17 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
     byDirection.emplace_back(SaturatingTrunc(std::floor(angle / kParallelBucket), int64_t{0}, buckets - 1, int64_t{0}),
                              k);
   }
-  std::sort(byDirection.begin(), byDirection.end());
+  // Sorted by bucket, then segment (given in increasing order): a stable counting sort by
+  // the low digit of the bucket, then by the high one.
+  std::vector<std::pair<int64_t, size_t>> spare(byDirection.size());
+  for (int shift : {0, kDigitBits}) {
+    std::vector<size_t> next((size_t{1} << kDigitBits) + 1, 0);
+    auto digit = [&](int64_t b) { return static_cast<size_t>(b >> shift) & ((size_t{1} << kDigitBits) - 1); };
+    for (const auto& e : byDirection) ++next[digit(e.first) + 1];
+    for (size_t d = 1; d < next.size(); ++d) next[d] += next[d - 1];
+    for (const auto& e : byDirection) spare[next[digit(e.first)]++] = e;
+    byDirection.swap(spare);
+  }
   std::vector<std::pair<size_t, size_t>> runs;  // [begin, end) of each direction bucket
   for (size_t i = 0; i < byDirection.size();) {
     size_t j = i;
@@ -237,6 +278,7 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
           const double length = std::fabs(s.segments[k].delta.x) + std::fabs(s.segments[k].delta.y);
           return 1e-3 * length * length * length + 1e-9 * length + search.shiftReach / 2;
         },
+        scratch,
         [&](size_t i, size_t j, const CrossableSegment& si, const CrossableSegment& sj) {
           if ((flag[i] || flag[j]) && (search.sameOwnerPairs || si.owner != sj.owner)) offer(i, j, si, sj);
         });
@@ -247,8 +289,8 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
 }  // namespace crossable_detail
 
 // Calls offer(i, j, segment i, segment j) for every pair of segments the test can pass, some
-// pairs more than once and in no particular order. bucketsMeet(b1, b2) must hold for every pair of buckets whose
-// segments the caller tests at all (it may hold for more).
+// pairs more than once and in no particular order. bucketsMeet(b1, b2) must hold for every
+// pair of buckets whose segments the caller tests at all (it may hold for more).
 template <typename BucketsMeet, typename Offer>
 void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& search, BucketsMeet bucketsMeet,
                           Offer offer) {
@@ -257,6 +299,7 @@ void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& sea
   std::vector<size_t> regular;
   std::vector<std::pair<size_t, uint8_t>> irregular;
   regular.reserve(n);
+  SweepScratch scratch;
   for (size_t k = 0; k < n; ++k) {
     const double size = Size(s.segments[k]);
     const Vec2 d = s.segments[k].delta;
@@ -271,10 +314,11 @@ void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& sea
       [&](size_t k) {
         return 1e-9 * (std::fabs(s.segments[k].delta.x) + std::fabs(s.segments[k].delta.y)) + search.shiftReach / 2;
       },
+      &scratch,
       [&](size_t i, size_t j, const CrossableSegment& si, const CrossableSegment& sj) {
         if (search.sameOwnerPairs || si.owner != sj.owner) offer(i, j, si, sj);
       });
-  NearParallelPairs(s, regular, search, bucketsMeet, offer);
+  NearParallelPairs(s, regular, search, bucketsMeet, &scratch, offer);
   if (irregular.empty()) return;
   // Irregular segments meet every segment of the buckets that meet theirs.
   std::vector<std::pair<size_t, uint8_t>> everything;

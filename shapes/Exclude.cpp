@@ -16,10 +16,12 @@
 
 #include "shapes/Merge.h"
 #include "shapes/WorkBudget.h"
+#include "shapes/merge/ExcludeKeeps.h"
 #include "shapes/merge/ExcludeTables.h"
 #include "shapes/merge/MergeArcs.h"
 #include "shapes/merge/MergeChains.h"
 #include "shapes/merge/MergeConstants.h"
+#include "shapes/merge/MergeCrossings.h"
 #include "shapes/merge/MergeKeep.h"
 #include "shapes/merge/MergeOrientation.h"
 #include "shapes/merge/MergeRings.h"
@@ -96,26 +98,64 @@ class Subtract {
   size_t front_;
 };
 
-}  // namespace
+// The list's paths and their rings, or nothing when fewer than two paths yield a ring: then
+// the list is resolved already, a path without a ring having no area to keep and one that
+// alone has a ring keeping all of it. Rings whose points together exceed the shape vertex
+// budget end the frame, as each subtract's merge would (a lone ring never does: making it
+// throws first).
+bool S_RingsOrResolved(std::vector<OpPath>* paths, MergeRingSet* rings) {
+  std::vector<uint8_t> yieldsRing(paths->size(), 0);
+  std::vector<Vec2> ring;
+  size_t held = 0;
+  for (size_t i = 0; i < paths->size(); ++i) {
+    if (!MergeRingOf((*paths)[i], &ring)) continue;
+    yieldsRing[i] = 1;
+    held += ring.size();
+    if (held > kShapeVertexBudget) throw std::length_error("merge rings exceed the shape vertex budget");
+    AppendMergeRing(rings, i, ring);
+  }
+  if (rings->points.size() >= 2) return true;
+  std::vector<OpPath> result;
+  for (size_t n = 0; n < paths->size(); ++n)
+    if (yieldsRing[n]) result.push_back(S_Resolved((*paths)[n]));
+  *paths = std::move(result);
+  return false;
+}
 
-void ResolveExcludePieces(std::vector<OpPath>* paths) {
-  if (!S_AllPending(*paths) || paths->size() < 2) return;
+// Whether separate subtracts are the quicker form. Each rebuilds every ring, tests the bucket
+// boxes of every pair of rings whose bounds meet and the segment pairs of the buckets that
+// meet; the shared tables cost about a fixed amount plus a linear one in the ring points. The
+// separate subtracts are counted only until they cost more; the costs are rough nanoseconds
+// measured on both forms.
+bool S_SeparateSubtractsQuicker(const MergeRingSet& rings) {
+  const size_t count = rings.points.size();
+  double points = 0;
+  for (const std::vector<Vec2>& r : rings.points) points += static_cast<double>(r.size());
+  const double shared = 1e5 + 300 * points;
+  double subtract = 20 * points;
+  auto over = [&] { return static_cast<double>(count) * subtract > shared; };
+  std::vector<size_t> byLeft(count);
+  for (size_t r = 0; r < count; ++r) byLeft[r] = r;
+  std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) { return rings.bounds[a].minX < rings.bounds[b].minX; });
+  for (size_t i = 0; i < count && !over(); ++i) {
+    const size_t a = byLeft[i];
+    for (size_t j = i + 1; j < count && !over(); ++j) {
+      const size_t b = byLeft[j];
+      if (rings.bounds[b].minX - kMergeBoxSlack > rings.bounds[a].maxX) break;
+      if (MergeBoxesApart(rings.bounds[a], rings.bounds[b]) && MergeBoxesApart(rings.bounds[b], rings.bounds[a])) continue;
+      subtract += 1.5 * static_cast<double>(rings.boxes[a].size() * rings.boxes[b].size());
+      for (const MergeBox& x : rings.boxes[a])
+        for (const MergeBox& y : rings.boxes[b])
+          if (!MergeBoxesApart(x, y)) subtract += 2.6 * static_cast<double>(kMergeBucketSegments * kMergeBucketSegments);
+    }
+  }
+  return !over();
+}
 
+void S_ResolveOnSharedTables(std::vector<OpPath>* paths, MergeRingSet ringSet) {
   // Read only until the result replaces the list whole.
   const std::vector<OpPath>& snapshot = *paths;
-  std::vector<uint8_t> yieldsRing(snapshot.size(), 0);
-  std::vector<Vec2> ring;
-  for (size_t i = 0; i < snapshot.size(); ++i) yieldsRing[i] = MergeRingOf(snapshot[i], &ring) ? 1 : 0;
-  if (std::count(yieldsRing.begin(), yieldsRing.end(), 1) < 2) {
-    // A path without a ring has no area to keep; one that alone has a ring keeps all of it.
-    std::vector<OpPath> result;
-    for (size_t n = 0; n < snapshot.size(); ++n)
-      if (yieldsRing[n]) result.push_back(S_Resolved(snapshot[n]));
-    *paths = std::move(result);
-    return;
-  }
-
-  std::vector<ExcludeRing> rings = BuildExcludeRings(snapshot);
+  std::vector<ExcludeRing> rings = BuildExcludeRings(std::move(ringSet));
   size_t ringPoints = 0;
   std::vector<const std::vector<Vec2>*> ringOf(snapshot.size(), nullptr);
   for (const ExcludeRing& r : rings) {
@@ -155,6 +195,24 @@ void ResolveExcludePieces(std::vector<OpPath>* paths) {
     result.insert(result.end(), std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
   }
   *paths = std::move(result);
+}
+
+}  // namespace
+
+void ResolveExcludePieces(std::vector<OpPath>* paths) {
+  if (!S_AllPending(*paths) || paths->size() < 2) return;
+  MergeRingSet rings;
+  if (!S_RingsOrResolved(paths, &rings)) return;
+  if (S_SeparateSubtractsQuicker(rings))
+    ResolveExcludePiecesByMerges(paths);
+  else
+    S_ResolveOnSharedTables(paths, std::move(rings));
+}
+
+void ResolveExcludePiecesOnSharedTables(std::vector<OpPath>* paths) {
+  if (!S_AllPending(*paths) || paths->size() < 2) return;
+  MergeRingSet rings;
+  if (S_RingsOrResolved(paths, &rings)) S_ResolveOnSharedTables(paths, std::move(rings));
 }
 
 void ResolveExcludePiecesByMerges(std::vector<OpPath>* paths) {

@@ -77,8 +77,8 @@ bool S_RingSound(const ClosedSource& src, const std::vector<PF_PathVertex>& ring
   return std::fabs(RingArea2(ring)) >= src.areaFloor;
 }
 
-// How a copy's folded ring is cut into loops: by the grid search with the source's shared
-// distance index, or (the reference) by the plain forms.
+// How a copy's folded ring is cut into loops: by the search of the crossable segment pairs
+// with the source's shared distance index, or (the reference) by the plain forms.
 struct FastResolve {
   bool operator()(const std::vector<PF_PathVertex>& ring, ClosedSource* src, double distance, Loops* loops) const {
     return ResolveRingSelfCrossings(ring, &src->distances, distance, src->area2, loops);

@@ -92,11 +92,11 @@ bool S_CrossPair(size_t i, Vec2 a, Vec2 da, size_t j, Vec2 b, Vec2 db, Crossing*
   const double den = da.x * db.y - db.x * da.y;
   if (!(std::fabs(den) >= 1e-12)) return false;  // parallel, degenerate or not a number
   const double wx = b.x - a.x, wy = b.y - a.y;
-  const double t = (wx * db.y - wy * db.x) / den;
-  const double u = (wx * da.y - wy * da.x) / den;
   // Written as true comparisons, so a parameter that is not a number is no crossing.
-  if (!(t >= 0 && t <= 1 && u >= 0 && u <= 1)) return false;
-  if (t >= 0.999999999 || u >= 0.999999999) return false;
+  const double t = (wx * db.y - wy * db.x) / den;
+  if (!(t >= 0 && t < 0.999999999)) return false;
+  const double u = (wx * da.y - wy * da.x) / den;
+  if (!(u >= 0 && u < 0.999999999)) return false;
   *c = Crossing{i, j, t, u, Vec2{a.x + t * da.x, a.y + t * da.y}};
   return true;
 }
@@ -125,14 +125,38 @@ void S_Record(const Crossing& c, RingCrossingSet* out) {
 }
 
 // Per half-pixel cell, the passing pair that the plain order meets first. A pair offered
-// twice changes nothing. The cells are kept in an open-addressing table (linear probing,
-// at most half full) of indices into the kept crossings.
+// twice changes nothing. The cells of the ring's box (with a margin for the rounding of the
+// crossing points) are looked up directly in a table laid out column by column, where the
+// sweep meets them in order, when that table holds at most a few cells per segment; other
+// cells go to an open-addressing table (linear probing, at most half full). Both hold
+// indices into the kept crossings, fewer than the vertex budget.
 class FirstPerCell {
  public:
-  explicit FirstPerCell(size_t ringSize) : ringSize_(ringSize), slots_(1024, kEmpty) {}
+  FirstPerCell(size_t ringSize, const Box& bounds) : ringSize_(ringSize), slots_(1024, kEmpty) {
+    constexpr double kMost = 1e15;  // keys of the box stay far from the 64-bit range
+    if (!(std::fabs(bounds.minX) <= kMost && std::fabs(bounds.maxX) <= kMost && std::fabs(bounds.minY) <= kMost &&
+          std::fabs(bounds.maxY) <= kMost))
+      return;
+    x0_ = S_GridKey(bounds.minX) - 2;
+    y0_ = S_GridKey(bounds.minY) - 2;
+    columns_ = S_GridKey(bounds.maxX) + 3 - x0_;
+    rows_ = S_GridKey(bounds.maxY) + 3 - y0_;
+    if (static_cast<double>(columns_) * static_cast<double>(rows_) <= 4.0 * static_cast<double>(ringSize) + 4096)
+      cells_.assign(static_cast<size_t>(columns_ * rows_), kEmpty);
+    else
+      columns_ = rows_ = 0;
+  }
 
   void Offer(const Crossing& c) {
     const int64_t kx = S_GridKey(c.p.x), ky = S_GridKey(c.p.y);
+    if (InBox(kx, ky)) {
+      uint32_t& cell = cells_[static_cast<size_t>((kx - x0_) * rows_ + (ky - y0_))];
+      if (cell == kEmpty)
+        cell = Add(kx, ky, c);
+      else if (S_PlainBefore(c, kept_[cell].crossing))
+        kept_[cell].crossing = c;
+      return;
+    }
     size_t slot = Hash(kx, ky) & (slots_.size() - 1);
     for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
       Kept& k = kept_[slots_[slot]];
@@ -140,10 +164,8 @@ class FirstPerCell {
       if (S_PlainBefore(c, k.crossing)) k.crossing = c;
       return;
     }
-    S_CheckBudget(ringSize_, kept_.size() + 1);
-    slots_[slot] = kept_.size();
-    kept_.push_back(Kept{kx, ky, c});
-    if (2 * kept_.size() > slots_.size()) Grow();
+    slots_[slot] = Add(kx, ky, c);
+    if (2 * ++hashed_ > slots_.size()) Grow();
   }
 
   RingCrossingSet Numbered() const {
@@ -159,12 +181,22 @@ class FirstPerCell {
   }
 
  private:
-  static constexpr size_t kEmpty = ~size_t{0};
+  static constexpr uint32_t kEmpty = ~uint32_t{0};
 
   struct Kept {
     int64_t kx, ky;
     Crossing crossing;
   };
+
+  bool InBox(int64_t kx, int64_t ky) const {
+    return kx >= x0_ && kx < x0_ + columns_ && ky >= y0_ && ky < y0_ + rows_;
+  }
+
+  uint32_t Add(int64_t kx, int64_t ky, const Crossing& c) {
+    S_CheckBudget(ringSize_, kept_.size() + 1);
+    kept_.push_back(Kept{kx, ky, c});
+    return static_cast<uint32_t>(kept_.size() - 1);
+  }
 
   static size_t Hash(int64_t x, int64_t y) {
     const uint64_t h = (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full);
@@ -174,20 +206,49 @@ class FirstPerCell {
   void Grow() {
     slots_.assign(2 * slots_.size(), kEmpty);
     for (size_t i = 0; i < kept_.size(); ++i) {
+      if (InBox(kept_[i].kx, kept_[i].ky)) continue;
       size_t slot = Hash(kept_[i].kx, kept_[i].ky) & (slots_.size() - 1);
       while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
-      slots_[slot] = i;
+      slots_[slot] = static_cast<uint32_t>(i);
     }
   }
 
   size_t ringSize_;
-  std::vector<size_t> slots_;
+  int64_t x0_ = 0, y0_ = 0, columns_ = 0, rows_ = 0;
+  std::vector<uint32_t> cells_;
+  std::vector<uint32_t> slots_;
+  size_t hashed_ = 0;
   std::vector<Kept> kept_;
 };
+
+// Whether the plain loop is the quicker form: its box tests of every bucket pair and its pair
+// tests in every overlapping bucket pair (found by a sweep over the buckets' left edges, and
+// counted only until they cost more) against the sweep's cost, about linear in the segments.
+// The costs are rough nanoseconds measured on both forms.
+bool S_PlainIsQuicker(const RingSegments& rs) {
+  const double buckets = static_cast<double>(rs.boxes.size());
+  const double sweep = 3e4 + 280.0 * static_cast<double>(rs.n);
+  double plain = 1.5 * buckets * buckets / 2;
+  std::vector<size_t> byLeft(rs.boxes.size());
+  for (size_t b = 0; b < byLeft.size(); ++b) byLeft[b] = b;
+  std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) { return rs.boxes[a].minX < rs.boxes[b].minX; });
+  auto size = [&](size_t b) { return static_cast<double>(std::min(rs.n, (b + 1) * kBucketSegments) - b * kBucketSegments); };
+  for (size_t i = 0; i < byLeft.size() && plain <= sweep; ++i) {
+    const Box& a = rs.boxes[byLeft[i]];
+    plain += 2.6 * size(byLeft[i]) * size(byLeft[i]) / 2;
+    for (size_t j = i + 1; j < byLeft.size() && !(rs.boxes[byLeft[j]].minX > a.maxX) && plain <= sweep; ++j)
+      if (S_Overlap(a, rs.boxes[byLeft[j]])) plain += 2.6 * size(byLeft[i]) * size(byLeft[j]);
+  }
+  return plain <= sweep;
+}
 
 }  // namespace
 
 RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
+  return S_PlainIsQuicker(S_Segments(r)) ? FindRingSelfCrossingsByBuckets(r) : FindRingSelfCrossingsBySweep(r);
+}
+
+RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r) {
   const RingSegments rs = S_Segments(r);
   CrossableSegments table;
   table.segments.reserve(rs.n);
@@ -195,7 +256,11 @@ RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
     table.segments.push_back(CrossableSegment{S_Start(rs, k), S_Start(rs, k + 1 == rs.n ? 0 : k + 1),
                                               S_Difference(rs, k), 0, k / kBucketSegments});
   for (size_t b = 0; b <= rs.boxes.size(); ++b) table.bucketFirst.push_back(std::min(rs.n, b * kBucketSegments));
-  FirstPerCell kept(rs.n);
+  Box bounds;
+  for (const Box& b : rs.boxes)
+    bounds = Box{std::min(bounds.minX, b.minX), std::min(bounds.minY, b.minY), std::max(bounds.maxX, b.maxX),
+                 std::max(bounds.maxY, b.maxY)};
+  FirstPerCell kept(rs.n, bounds);
   ForEachCrossablePair(
       table, CrossableSearch{true, 0.0}, [&](size_t b1, size_t b2) { return S_Overlap(rs.boxes[b1], rs.boxes[b2]); },
       [&](size_t k1, size_t k2, const CrossableSegment& s1, const CrossableSegment& s2) {  // as the plain loop tests
@@ -203,9 +268,10 @@ RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
         const size_t i = firstIsK1 ? k1 : k2, j = firstIsK1 ? k2 : k1;
         const CrossableSegment& si = firstIsK1 ? s1 : s2;
         const CrossableSegment& sj = firstIsK1 ? s2 : s1;
-        if (S_Neighbours(i, j, rs.n) || !S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments])) return;
         Crossing c;
-        if (S_CrossPair(i, si.start, si.delta, j, sj.start, sj.delta, &c)) kept.Offer(c);
+        if (!S_CrossPair(i, si.start, si.delta, j, sj.start, sj.delta, &c)) return;  // the rarest condition first
+        if (!S_Neighbours(i, j, rs.n) && S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments]))
+          kept.Offer(c);
       });
   return kept.Numbered();
 }

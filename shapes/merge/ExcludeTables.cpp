@@ -1,3 +1,5 @@
+// The shared tables of the exclude resolution: the rings, and the crossings of each pair of
+// rings under the shifts the current subtract gives them (design note in the header).
 #include "shapes/merge/ExcludeTables.h"
 
 #include <algorithm>
@@ -5,23 +7,15 @@
 #include <stdexcept>
 #include <utility>
 
-#include "sdk/Saturate.h"
 #include "shapes/CrossablePairs.h"
 #include "shapes/WorkBudget.h"
 #include "shapes/merge/MergeConstants.h"
-#include "shapes/merge/MergeKeep.h"
 
 namespace {
 
 // Bounds of the coordinates and of the rises of an ordinary ring (see ExcludeRing).
 constexpr double kOrdinaryCoordinate = 1e100;
 constexpr double kOrdinaryRise = 1e-280;
-// The keep test's shifts (less than kExcludeShiftReach), rounded up for the rounding of boxes.
-constexpr double kLocateReach = 1.0;
-// A box spanning more grid cells than this is listed everywhere; a grid has at most this many
-// cells a side.
-constexpr int64_t kMaxCellsPerBox = 64;
-constexpr int64_t kMaxGridSide = 4096;
 
 bool S_Ordinary(const std::vector<Vec2>& points) {
   const size_t n = points.size();
@@ -34,26 +28,6 @@ bool S_Ordinary(const std::vector<Vec2>& points) {
   }
   return true;
 }
-
-MergeBox S_Enclose(const std::vector<MergeBox>& boxes) {
-  MergeBox all = boxes.front();
-  for (const MergeBox& b : boxes) {
-    all.minX = std::min(all.minX, b.minX), all.minY = std::min(all.minY, b.minY);
-    all.maxX = std::max(all.maxX, b.maxX), all.maxY = std::max(all.maxY, b.maxY);
-  }
-  return all;
-}
-
-// A point left of an ordinary ring by more than this gets the exact winding number 0: each
-// edge across its level then has the sign of its rounded isLeft right (the rounding error of
-// the two products stays below 7e-16 times the ring's width), and a closed ring has as many
-// edges rising across a level as falling.
-double S_LeftMargin(const MergeBox& bounds) { return 1e-9 * (1 + (bounds.maxX - bounds.minX)); }
-
-MergeBox S_Grown(const MergeBox& b, double left, double by) {
-  return MergeBox{b.minX - left - by, b.minY - by, b.maxX + by, b.maxY + by};
-}
-
 
 // Ring pairs to their index in the pair table: open addressing, linear probing, at most half
 // full.
@@ -101,164 +75,17 @@ size_t ExcludeShiftIndex(const ExcludeRing& ring, const ExcludeRing& front) {
   return (ring.rank < front.rank ? ring.rank + 1 : ring.rank) % kMergeJitterPeriod;
 }
 
-std::vector<ExcludeRing> BuildExcludeRings(const std::vector<OpPath>& paths) {
-  std::vector<ExcludeRing> rings;
-  size_t held = 0;
-  std::vector<Vec2> points;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (!MergeRingOf(paths[i], &points)) continue;
-    held += points.size();
-    if (held > kShapeVertexBudget) throw std::length_error("merge rings exceed the shape vertex budget");
-    ExcludeRing ring;
-    ring.path = i;
-    ring.rank = rings.size();
-    ring.boxes = MergeBucketBoxes(points);
-    ring.bounds = S_Enclose(ring.boxes);
-    ring.ordinary = S_Ordinary(points);
-    ring.points = std::move(points);
-    rings.push_back(std::move(ring));
-    points.clear();
+std::vector<ExcludeRing> BuildExcludeRings(MergeRingSet set) {
+  std::vector<ExcludeRing> rings(set.points.size());
+  for (size_t r = 0; r < rings.size(); ++r) {
+    rings[r].path = static_cast<size_t>(set.source[r]);
+    rings[r].rank = r;
+    rings[r].points = std::move(set.points[r]);
+    rings[r].boxes = std::move(set.boxes[r]);
+    rings[r].bounds = set.bounds[r];
+    rings[r].ordinary = S_Ordinary(rings[r].points);
   }
   return rings;
-}
-
-BoxGrid::BoxGrid(std::vector<MergeBox> boxes, const std::vector<uint8_t>& everywhere)
-    : boxes_(std::move(boxes)), seen_(boxes_.size(), 0) {
-  MergeBox all{1e300, 1e300, -1e300, -1e300};
-  double sideSum = 0;
-  size_t placed = 0;
-  for (size_t i = 0; i < boxes_.size(); ++i) {
-    if (everywhere[i]) continue;
-    const MergeBox& b = boxes_[i];
-    all = MergeBox{std::min(all.minX, b.minX), std::min(all.minY, b.minY), std::max(all.maxX, b.maxX),
-                   std::max(all.maxY, b.maxY)};
-    sideSum += std::max(b.maxX - b.minX, b.maxY - b.minY);
-    ++placed;
-  }
-  for (size_t i = 0; i < boxes_.size(); ++i)
-    if (everywhere[i]) everywhere_.push_back(i);
-  if (placed == 0) return;
-  originX_ = all.minX, originY_ = all.minY;
-  const double count = static_cast<double>(placed);
-  cell_ = std::max({sideSum / count, (all.maxX - all.minX) / kMaxGridSide, (all.maxY - all.minY) / kMaxGridSide,
-                    1e-300});
-  columns_ = kMaxGridSide + 1, rows_ = kMaxGridSide + 1;  // bounds for ColumnOf and RowOf below
-  columns_ = ColumnOf(all.maxX) + 1;
-  rows_ = RowOf(all.maxY) + 1;
-  start_.assign(static_cast<size_t>(columns_ * rows_) + 1, 0);
-  std::vector<uint8_t> wide(boxes_.size(), 0);
-  for (size_t i = 0; i < boxes_.size(); ++i) {
-    if (everywhere[i]) continue;
-    const MergeBox& b = boxes_[i];
-    if ((ColumnOf(b.maxX) - ColumnOf(b.minX) + 1) * (RowOf(b.maxY) - RowOf(b.minY) + 1) > kMaxCellsPerBox) {
-      wide[i] = 1;
-      everywhere_.push_back(i);
-      continue;
-    }
-    for (int64_t y = RowOf(b.minY); y <= RowOf(b.maxY); ++y)
-      for (int64_t x = ColumnOf(b.minX); x <= ColumnOf(b.maxX); ++x) ++start_[CellIndex(x, y) + 1];
-  }
-  for (size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-  members_.resize(start_.back());
-  std::vector<size_t> fill(start_.begin(), start_.end() - 1);
-  for (size_t i = 0; i < boxes_.size(); ++i) {
-    if (everywhere[i] || wide[i]) continue;
-    const MergeBox& b = boxes_[i];
-    for (int64_t y = RowOf(b.minY); y <= RowOf(b.maxY); ++y)
-      for (int64_t x = ColumnOf(b.minX); x <= ColumnOf(b.maxX); ++x) members_[fill[CellIndex(x, y)]++] = i;
-  }
-}
-
-// Monotone, so boxes that meet share a cell; points outside the grid fall into its border
-// cells.
-int64_t BoxGrid::ColumnOf(double x) const {
-  return SaturatingTrunc(std::floor((x - originX_) / cell_), int64_t{0}, columns_ - 1, int64_t{0});
-}
-
-int64_t BoxGrid::RowOf(double y) const {
-  return SaturatingTrunc(std::floor((y - originY_) / cell_), int64_t{0}, rows_ - 1, int64_t{0});
-}
-
-BoxGrid LocateExcludeRings(const std::vector<ExcludeRing>& rings) {
-  std::vector<MergeBox> reach;
-  std::vector<uint8_t> everywhere;
-  for (const ExcludeRing& r : rings) {
-    reach.push_back(S_Grown(r.bounds, S_LeftMargin(r.bounds), kLocateReach));
-    everywhere.push_back(r.ordinary ? 0 : 1);
-  }
-  return BoxGrid(std::move(reach), everywhere);
-}
-
-ExcludeKeepCandidates FindExcludeKeepCandidates(const std::vector<ExcludeRing>& rings, const BoxGrid& located) {
-  ExcludeKeepCandidates out{std::vector<std::vector<size_t>>(rings.size()), std::vector<uint8_t>(rings.size(), 0)};
-  // The edges of the ordinary rings, and how close an edge may come to a region before the
-  // winding number of its ring may vary over the region or be rounded wrong in it: the
-  // isLeft of an edge across a point's level errs by less than 5e-16 times the coordinates'
-  // size, which this guard far exceeds.
-  std::vector<MergeBox> edges;
-  std::vector<size_t> edgeOwner, unordinary;
-  double size = 0;
-  for (size_t r = 0; r < rings.size(); ++r) {
-    if (!rings[r].ordinary) {
-      unordinary.push_back(r);
-      continue;
-    }
-    const std::vector<Vec2>& pts = rings[r].points;
-    for (size_t s = 0; s < pts.size(); ++s) {
-      const Vec2 a = pts[s], b = pts[(s + 1) % pts.size()];
-      edges.push_back(MergeBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
-      edgeOwner.push_back(r);
-      size = std::max({size, std::fabs(a.x), std::fabs(a.y)});
-    }
-  }
-  const double guard = 1e-6 * (1 + size);
-  const BoxGrid edgeGrid(edges, std::vector<uint8_t>(edges.size(), 0));
-
-  std::vector<size_t> seen(rings.size(), 0), undecided, inside;
-  size_t stamp = 0;
-  for (size_t p = 0; p < rings.size(); ++p) {
-    if (!rings[p].ordinary) {
-      out.anywhere[p] = 1;
-      continue;
-    }
-    std::vector<size_t>& subtracts = out.subtractsOf[p];
-    const std::vector<Vec2>& pts = rings[p].points;
-    for (size_t s = 0; s < pts.size(); ++s) {
-      // Every test point of an arc of segment s, once shifted, lies in this region.
-      const Vec2 a = pts[s], b = pts[(s + 1) % pts.size()];
-      const double reach = kExcludeCrossingReach + kExcludeShiftReach;
-      const MergeBox region{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach, std::max(a.x, b.x) + reach,
-                            std::max(a.y, b.y) + reach};
-      // Rings with an edge near the region may or may not hold its points.
-      ++stamp;
-      undecided.clear();
-      auto undecide = [&](size_t r) {
-        if (r == p || seen[r] == stamp) return;
-        seen[r] = stamp;
-        undecided.push_back(r);
-      };
-      edgeGrid.ForEachMeeting(S_Grown(region, 0, guard), [&](size_t e) { undecide(edgeOwner[e]); });
-      for (size_t r : unordinary) undecide(r);
-      // Any other ring holds all of the region or none of it: a ring that holds a + shift
-      // holds every point.
-      inside.clear();
-      located.AnyAt(a.x, a.y, [&](size_t r) {
-        if (r != p && seen[r] != stamp && PointInMergeRingBoxed(rings[r].points, rings[r].boxes, rings[r].bounds, a.x, a.y))
-          inside.push_back(r);
-        return inside.size() >= 2;
-      });
-      // Kept in subtract n only if the point is inside ring n and no other: never when two
-      // rings hold the region, only in that ring's subtract when one does.
-      if (inside.size() >= 2) continue;
-      if (inside.size() == 1)
-        subtracts.push_back(inside[0]);
-      else
-        subtracts.insert(subtracts.end(), undecided.begin(), undecided.end());
-    }
-    std::sort(subtracts.begin(), subtracts.end());
-    subtracts.erase(std::unique(subtracts.begin(), subtracts.end()), subtracts.end());
-  }
-  return out;
 }
 
 ExcludeCrossings::ExcludeCrossings(std::vector<ExcludeRing>* rings, size_t ringPoints)
@@ -313,6 +140,9 @@ void ExcludeCrossings::FindCandidates() {
                        [&](size_t k1, size_t k2, const CrossableSegment&, const CrossableSegment&) {
     size_t lo = table.segments[k1].owner, hi = table.segments[k2].owner;
     if (lo > hi) std::swap(lo, hi), std::swap(k1, k2);
+    // Rings whose bounds lie apart in either order are never searched.
+    if (MergeBoxesApart(rings_[lo].bounds, rings_[hi].bounds) && MergeBoxesApart(rings_[hi].bounds, rings_[lo].bounds))
+      return;
     const size_t at = pairIndex.Find(lo, hi, pairs_.size());
     if (at == pairs_.size()) {
       pairs_.emplace_back();

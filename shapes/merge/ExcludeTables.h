@@ -30,86 +30,15 @@ struct ExcludeRing {
 };
 
 // How far a crossing may lie from its segment on either ring (0.3 px of snapping, 0.15 px of
-// shifts, rounding), and how far the keep test's shifts move a point (less than 0.6 px).
+// shifts, rounding).
 inline constexpr double kExcludeCrossingReach = 0.45;
-inline constexpr double kExcludeShiftReach = 0.6;
 
 // The shift index of a ring in subtract n: its index in that merge, mod 7.
 size_t ExcludeShiftIndex(const ExcludeRing& ring, const ExcludeRing& front);
 
-// The rings of the list's paths (those that yield one), in list order. Throws
-// std::length_error when their points together exceed the shape vertex budget.
-std::vector<ExcludeRing> BuildExcludeRings(const std::vector<OpPath>& paths);
-
-// Boxes in a grid: each listed in the cells it covers, a box over more than 64 cells (or one
-// the caller marks) listed everywhere.
-class BoxGrid {
- public:
-  BoxGrid(std::vector<MergeBox> boxes, const std::vector<uint8_t>& everywhere);
-
-  // Whether f(i) is true for one of the boxes i that hold (x, y); stops at the first.
-  template <typename F>
-  bool AnyAt(double x, double y, F f) const {
-    for (size_t i : everywhere_)
-      if (f(i)) return true;
-    if (start_.empty()) return false;
-    const size_t cell = CellIndex(ColumnOf(x), RowOf(y));
-    for (size_t m = start_[cell]; m < start_[cell + 1]; ++m) {
-      const MergeBox& b = boxes_[members_[m]];
-      if (b.minX <= x && x <= b.maxX && b.minY <= y && y <= b.maxY && f(members_[m])) return true;
-    }
-    return false;
-  }
-
-  // Calls f(i) once for each box i that meets q.
-  template <typename F>
-  void ForEachMeeting(const MergeBox& q, F f) const {
-    for (size_t i : everywhere_) f(i);
-    if (start_.empty()) return;
-    ++stamp_;
-    for (int64_t y = RowOf(q.minY); y <= RowOf(q.maxY); ++y) {
-      for (int64_t x = ColumnOf(q.minX); x <= ColumnOf(q.maxX); ++x) {
-        const size_t cell = CellIndex(x, y);
-        for (size_t m = start_[cell]; m < start_[cell + 1]; ++m) {
-          const size_t i = members_[m];
-          const MergeBox& b = boxes_[i];
-          if (seen_[i] == stamp_ || b.minX > q.maxX || q.minX > b.maxX || b.minY > q.maxY || q.minY > b.maxY) continue;
-          seen_[i] = stamp_;
-          f(i);
-        }
-      }
-    }
-  }
-
- private:
-  int64_t ColumnOf(double x) const;
-  int64_t RowOf(double y) const;
-  size_t CellIndex(int64_t x, int64_t y) const { return static_cast<size_t>(y * columns_ + x); }
-
-  std::vector<MergeBox> boxes_;
-  double originX_ = 0, originY_ = 0, cell_ = 1;
-  int64_t columns_ = 0, rows_ = 0;
-  std::vector<size_t> start_, members_;  // boxes per cell
-  std::vector<size_t> everywhere_;
-  mutable std::vector<size_t> seen_;  // stamp per box
-  mutable size_t stamp_ = 0;
-};
-
-// Where a point can lie inside each ring, as a grid of boxes: for an ordinary ring, the box
-// from its left edge less a billionth of its width to its right edge, and from its top to its
-// bottom (outside it the boxed winding test says "not inside"), grown by a pixel for the
-// shifts of the keep test, which move a point by less than 0.6 px. A ring that is not
-// ordinary is a candidate everywhere.
-BoxGrid LocateExcludeRings(const std::vector<ExcludeRing>& rings);
-
-// For each ring, the other subtracts in which one of its arcs may be kept, by rank; or, for
-// `anywhere` rings, every subtract.
-struct ExcludeKeepCandidates {
-  std::vector<std::vector<size_t>> subtractsOf;
-  std::vector<uint8_t> anywhere;
-};
-
-ExcludeKeepCandidates FindExcludeKeepCandidates(const std::vector<ExcludeRing>& rings, const BoxGrid& located);
+// The rings of the list's paths (those that yield one, as BuildMergeRings makes them), in
+// list order.
+std::vector<ExcludeRing> BuildExcludeRings(MergeRingSet set);
 
 // The crossings of each pair of rings under the shifts of the current subtract: entering
 // subtract n updates the pairs whose shifts change, and checks that the subtract's crossings

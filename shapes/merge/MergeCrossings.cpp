@@ -8,14 +8,36 @@
 
 namespace {
 
+// Segment s of ring a (start p1, direction e, both shifted) against segment t of ring b.
+// Kept here, with its inputs loaded by the caller, so that the search loop inlines it.
+inline bool S_CrossSegmentPair(const MergeRingView& ra, const MergeRingView& rb, size_t s, Vec2 p1, Vec2 e, size_t t,
+                               MergeCross* onA, MergeCross* onB) {
+  const Vec2 q1 = rb.shifted.start[t], f = rb.shifted.dir[t];
+  const double d = e.x * f.y - e.y * f.x;
+  if (std::fabs(d) < kMergeParallel) return false;
+  const double wx = q1.x - p1.x, wy = q1.y - p1.y;
+  // Written so that a parameter that is not a number gives no crossing.
+  const double tp = (wx * f.y - wy * f.x) / d;
+  if (!(tp >= 0.0 && tp <= 1.0)) return false;
+  const double u = (wx * e.y - wy * e.x) / d;
+  if (!(u >= 0.0 && u <= 1.0)) return false;
+  const size_t na = ra.points.size(), nb = rb.points.size();
+  const Vec2 ends[4] = {ra.points[s], ra.points[s + 1 == na ? 0 : s + 1], rb.points[t], rb.points[t + 1 == nb ? 0 : t + 1]};
+  const Vec2 x = SnapMergeCross(Vec2{p1.x + tp * e.x, p1.y + tp * e.y}, ends);
+  *onA = MergeCross{static_cast<double>(s) + tp, x.x, x.y};
+  *onB = MergeCross{static_cast<double>(t) + u, x.x, x.y};
+  return true;
+}
+
 // Tests segment s of ring a against segments [t0, t1) of ring b; appends each crossing to
 // both lists. Returns the number of crossings found.
 size_t CrossSegments(const MergeRingView& ra, const MergeRingView& rb, size_t s, size_t t0, size_t t1,
                      std::vector<MergeCross>* outA, std::vector<MergeCross>* outB) {
+  const Vec2 p1 = ra.shifted.start[s], e = ra.shifted.dir[s];
   size_t found = 0;
   MergeCross ca, cb;
   for (size_t t = t0; t < t1; ++t) {
-    if (!CrossMergeSegments(ra, rb, s, t, &ca, &cb)) continue;
+    if (!S_CrossSegmentPair(ra, rb, s, p1, e, t, &ca, &cb)) continue;
     outA->push_back(ca);
     outB->push_back(cb);
     ++found;
@@ -27,22 +49,7 @@ size_t CrossSegments(const MergeRingView& ra, const MergeRingView& rb, size_t s,
 
 bool CrossMergeSegments(const MergeRingView& ra, const MergeRingView& rb, size_t s, size_t t, MergeCross* onA,
                         MergeCross* onB) {
-  const size_t na = ra.points.size(), nb = rb.points.size();
-  const Vec2 p1 = ra.shifted.start[s], e = ra.shifted.dir[s];
-  const Vec2 q1 = rb.shifted.start[t], f = rb.shifted.dir[t];
-  const double d = e.x * f.y - e.y * f.x;
-  if (std::fabs(d) < kMergeParallel) return false;
-  const double wx = q1.x - p1.x, wy = q1.y - p1.y;
-  // Written so that a parameter that is not a number gives no crossing.
-  const double tp = (wx * f.y - wy * f.x) / d;
-  if (!(tp >= 0.0 && tp <= 1.0)) return false;
-  const double u = (wx * e.y - wy * e.x) / d;
-  if (!(u >= 0.0 && u <= 1.0)) return false;
-  const Vec2 ends[4] = {ra.points[s], ra.points[s + 1 == na ? 0 : s + 1], rb.points[t], rb.points[t + 1 == nb ? 0 : t + 1]};
-  const Vec2 x = SnapMergeCross(Vec2{p1.x + tp * e.x, p1.y + tp * e.y}, ends);
-  *onA = MergeCross{static_cast<double>(s) + tp, x.x, x.y};
-  *onB = MergeCross{static_cast<double>(t) + u, x.x, x.y};
-  return true;
+  return S_CrossSegmentPair(ra, rb, s, ra.shifted.start[s], ra.shifted.dir[s], t, onA, onB);
 }
 
 Vec2 SnapMergeCross(Vec2 x, const Vec2 (&ends)[4]) {

@@ -33,12 +33,42 @@ struct StartVertex {
   MergeKey key;
 };
 
-// The lowest source vertex on the chain (largest y; on a tie within kMergeStartTie the
-// smallest x), taking the merge's paths and their vertices in order. A vertex off the chain
-// never replaces the best one, so only the vertices whose keys the chain holds are read.
+// Chains oriented by reading every source vertex before the vertices are listed by key.
+constexpr size_t kScansBeforeListing = 4;
+
+// Whether the vertex replaces the best one so far: a larger y, or (within kMergeStartTie of
+// the best y) an x smaller by more than kMergeStartTie.
+bool Lower(const PF_PathVertex& v, bool found, const StartVertex& best) {
+  return !found || v.y - best.y > kMergeStartTie ||
+         (std::fabs(v.y - best.y) <= kMergeStartTie && best.x - v.x > kMergeStartTie);
+}
+
+// The lowest source vertex on the chain (largest y; on a tie the smallest x), taking the
+// merge's paths and their vertices in order. A vertex off the chain never replaces the best
+// one, so once the vertices are listed by key only those whose keys the chain holds are read.
 bool LowestSourceVertex(const MergeStartSources& src, const ChainIndex& index, StartVertex* best) {
   const MergeSourceVertices& sources = *src.vertices;
+  const std::vector<OpPath>& paths = *sources.paths;
   const size_t front = src.frontPath;
+  auto pathAt = [front](size_t place) { return place == 0 ? front : (place <= front ? place - 1 : place); };
+  bool found = false;
+  if (sources.byKey.empty() && ++sources.scans <= kScansBeforeListing) {
+    for (size_t place = 0; place < paths.size(); ++place) {
+      const size_t p = pathAt(place);
+      for (size_t v = 0; v < sources.keys[p].size(); ++v) {
+        const PF_PathVertex& vertex = paths[p].vertices[v];
+        // A vertex that would not replace the best one changes nothing, on the chain or not.
+        if (!Lower(vertex, found, *best) || index.find(sources.keys[p][v]) == index.end()) continue;
+        *best = StartVertex{p, vertex.x, vertex.y, sources.keys[p][v]};
+        found = true;
+      }
+    }
+    return found;
+  }
+  if (sources.byKey.empty())
+    for (size_t p = 0; p < paths.size(); ++p)
+      for (size_t v = 0; v < sources.keys[p].size(); ++v)
+        sources.byKey[sources.keys[p][v]].push_back(MergeSourceVertices::Vertex{p, v});
   auto place = [front](size_t path) { return path == front ? 0 : (path < front ? path + 1 : path); };
   std::vector<std::pair<size_t, size_t>> candidates;  // (place of the path, vertex index)
   for (const auto& entry : index) {
@@ -47,15 +77,11 @@ bool LowestSourceVertex(const MergeStartSources& src, const ChainIndex& index, S
     for (const MergeSourceVertices::Vertex& v : at->second) candidates.emplace_back(place(v.path), v.index);
   }
   std::sort(candidates.begin(), candidates.end());
-  bool found = false;
-  const std::vector<OpPath>& paths = *sources.paths;
   for (const auto& c : candidates) {
-    const size_t p = c.first == 0 ? front : (c.first <= front ? c.first - 1 : c.first);
-    const PF_PathVertex& v = paths[p].vertices[c.second];
-    const bool better = !found || v.y - best->y > kMergeStartTie ||
-                        (std::fabs(v.y - best->y) <= kMergeStartTie && best->x - v.x > kMergeStartTie);
-    if (!better) continue;
-    *best = StartVertex{p, v.x, v.y, MergeGridKey(v.x, v.y)};
+    const size_t p = pathAt(c.first);
+    const PF_PathVertex& vertex = paths[p].vertices[c.second];
+    if (!Lower(vertex, found, *best)) continue;
+    *best = StartVertex{p, vertex.x, vertex.y, sources.keys[p][c.second]};
     found = true;
   }
   return found;
@@ -94,13 +120,11 @@ void OrientByFirstCrossing(const MergeStartSources& src, const ChainIndex& index
 
 MergeSourceVertices IndexMergeSourceVertices(const std::vector<OpPath>& paths,
                                              std::vector<const std::vector<Vec2>*> ringOf) {
-  MergeSourceVertices out{&paths, std::move(ringOf), {}};
+  MergeSourceVertices out{&paths, std::move(ringOf), std::vector<std::vector<MergeKey>>(paths.size()), {}, 0};
   for (size_t p = 0; p < paths.size(); ++p) {
     // A path that is not finite never offers a start.
     if (!OpPathAllFinite(paths[p])) continue;
-    for (size_t v = 0; v < paths[p].vertices.size(); ++v)
-      out.byKey[MergeGridKey(paths[p].vertices[v].x, paths[p].vertices[v].y)].push_back(
-          MergeSourceVertices::Vertex{p, v});
+    for (const PF_PathVertex& v : paths[p].vertices) out.keys[p].push_back(MergeGridKey(v.x, v.y));
   }
   return out;
 }

@@ -11,15 +11,19 @@
 
 #include "shapes/merge/MergeChains.h"
 
-// The vertices rule A chooses from: those of every finite source path, listed by key, each
-// list in path order and then vertex order.
+// The vertices rule A chooses from: those of every finite source path with their keys. The
+// first few chains to orient read them all in order; after that they are listed by key once,
+// so that each later chain reads only the vertices on it.
 struct MergeSourceVertices {
   struct Vertex {
     size_t path, index;
   };
   const std::vector<OpPath>* paths;
   std::vector<const std::vector<Vec2>*> ringOf;  // per path: its ring, or null
-  std::unordered_map<MergeKey, std::vector<Vertex>, MergeKeyHash> byKey;
+  std::vector<std::vector<MergeKey>> keys;       // per path; empty for a path that is not finite
+  // Made on first need: each key's vertices in path order, then vertex order.
+  mutable std::unordered_map<MergeKey, std::vector<Vertex>, MergeKeyHash> byKey;
+  mutable size_t scans = 0;
 };
 
 // ringOf[p] is path p's ring, or null when it yields none.

@@ -12,27 +12,19 @@
 #include "MergeFixtures.h"
 #include "shapes/Operators.h"
 #include "shapes/PathSampling.h"
-#include "shapes/merge/MergeCrossings.h"
+#include "shapes/merge/ExcludeKeeps.h"
 #include "shapes/merge/ExcludeTables.h"
+#include "shapes/merge/MergeCrossings.h"
 #include "shapes/merge/MergeRings.h"
 
 namespace {
 
 using namespace merge_test;
 
-std::vector<OpPath> Marked(const std::vector<OpPath>& given) {
-  std::vector<OpPath> paths = given;
-  for (OpPath& p : paths) {
-    p.compoundMember = 1;
-    p.excludePending = 1;
-  }
-  return paths;
-}
-
 ::testing::AssertionResult SameAsSeparateSubtracts(const std::vector<OpPath>& given) {
   std::vector<OpPath> fast = given, plain = given;
   ResolveExcludePiecesByMerges(&plain);
-  ResolveExcludePieces(&fast);
+  ResolveExcludePiecesOnSharedTables(&fast);
   if (fast.size() != plain.size())
     return ::testing::AssertionFailure() << fast.size() << " paths, separate subtracts give " << plain.size();
   for (size_t i = 0; i < fast.size(); ++i)
@@ -74,7 +66,7 @@ TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnRandomLists) {
       if (unit(rng) < 0.1) paths.push_back(paths.back());        // a coincident copy
       if (unit(rng) < 0.05) paths.push_back(Polygon({{cx, cy}}));  // no ring
     }
-    EXPECT_TRUE(SameAsSeparateSubtracts(Marked(paths))) << "trial " << trial;
+    EXPECT_TRUE(SameAsSeparateSubtracts(MarkedForExclude(paths))) << "trial " << trial;
   }
 }
 
@@ -98,14 +90,14 @@ TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnRepeatedShapes) {
   for (const Case& c : cases) {
     std::vector<OpPath> paths = {c.shape};
     ApplyRepeaterOp(&paths, c.copies, 0, Vec2{0, 0}, c.step, Vec2{100, 100}, 7, false);
-    EXPECT_TRUE(SameAsSeparateSubtracts(Marked(paths))) << c.name;
+    EXPECT_TRUE(SameAsSeparateSubtracts(MarkedForExclude(paths))) << c.name;
   }
   // Three repeaters: a dense block of hexagons over one another.
   std::vector<OpPath> block = {hexagon};
   ApplyRepeaterOp(&block, 2, 0, Vec2{0, 0}, Vec2{7, 0}, Vec2{100, 100}, 0, false);
   ApplyRepeaterOp(&block, 3, 0, Vec2{0, 0}, Vec2{0, 9}, Vec2{100, 100}, 0, false);
   ApplyRepeaterOp(&block, 3, 0, Vec2{0, 0}, Vec2{3, 3}, Vec2{100, 100}, 0, false);
-  EXPECT_TRUE(SameAsSeparateSubtracts(Marked(block))) << "block";
+  EXPECT_TRUE(SameAsSeparateSubtracts(MarkedForExclude(block))) << "block";
 }
 
 // Rectangles on a unit lattice, and some far away so that rings seven places apart in a
@@ -122,7 +114,7 @@ TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnLatticeRectangles) {
       const int x0 = coord(rng), y0 = coord(rng), x1 = x0 + 1 + coord(rng), y1 = y0 + 1 + coord(rng);
       paths.push_back(Rect(x0 + far, y0, x1 + far, y1));
     }
-    EXPECT_TRUE(SameAsSeparateSubtracts(Marked(paths))) << "trial " << trial;
+    EXPECT_TRUE(SameAsSeparateSubtracts(MarkedForExclude(paths))) << "trial " << trial;
   }
 }
 
@@ -144,7 +136,7 @@ TEST(ExcludeSharedTables, SameAsSeparateSubtractsOnAdversarialLists) {
       {Polygon({{0, 0}, {10, 0}}), Polygon({{5, 5}})},
       {Rect(0, 0, 100, 100), Rect(20, 20, 80, 80), Rect(40, 40, 60, 60), Rect(30, -10, 70, 110)},
   };
-  for (size_t i = 0; i < lists.size(); ++i) EXPECT_TRUE(SameAsSeparateSubtracts(Marked(lists[i]))) << "list " << i;
+  for (size_t i = 0; i < lists.size(); ++i) EXPECT_TRUE(SameAsSeparateSubtracts(MarkedForExclude(lists[i]))) << "list " << i;
 }
 
 // Rings whose points together exceed the vertex budget end the resolution, as the separate
@@ -156,9 +148,9 @@ TEST(ExcludeSharedTables, RingPointsOverTheBudgetThrowAsTheMergeDoes) {
     for (int i = 0; i < 2000; ++i) pts.push_back(Vec2{i % 2 ? 1000.0 : 0.0, y + i});
     return Polygon(pts);
   };
-  const std::vector<OpPath> saws = Marked({saw(0), saw(5000)});
+  const std::vector<OpPath> saws = MarkedForExclude({saw(0), saw(5000)});
   std::vector<OpPath> fast = saws, plain = saws;
-  EXPECT_THROW(ResolveExcludePieces(&fast), std::length_error);
+  EXPECT_THROW(ResolveExcludePiecesOnSharedTables(&fast), std::length_error);
   EXPECT_THROW(ResolveExcludePiecesByMerges(&plain), std::length_error);
 }
 
@@ -166,7 +158,7 @@ TEST(ExcludeSharedTables, RingPointsOverTheBudgetThrowAsTheMergeDoes) {
 // a candidate wherever a point is looked up; an ordinary one only near its bounds.
 TEST(ExcludeSharedTables, RingsOutsideTheCertificateAreCandidatesEverywhere) {
   const std::vector<OpPath> given = {Circle(1e150, 0, 1e149), Circle(0, 0, 10), Circle(500, 500, 10)};
-  const std::vector<ExcludeRing> rings = BuildExcludeRings(given);
+  const std::vector<ExcludeRing> rings = BuildExcludeRings(BuildMergeRings(given));
   ASSERT_EQ(rings.size(), 3u);
   EXPECT_FALSE(rings[0].ordinary);
   EXPECT_TRUE(rings[1].ordinary);

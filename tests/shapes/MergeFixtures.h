@@ -95,4 +95,14 @@ inline bool AllFinite(const std::vector<OpPath>& paths) {
   return true;
 }
 
+// The paths as an exclude merge leaves them: compound members awaiting the resolution.
+inline std::vector<OpPath> MarkedForExclude(const std::vector<OpPath>& given) {
+  std::vector<OpPath> paths = given;
+  for (OpPath& p : paths) {
+    p.compoundMember = 1;
+    p.excludePending = 1;
+  }
+  return paths;
+}
+
 }  // namespace merge_test

@@ -44,7 +44,7 @@ bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 void ExpectSameSearch(const std::vector<PF_PathVertex>& ring, const char* what) {
   SCOPED_TRACE(what);
   const RingCrossingSet plain = FindRingSelfCrossingsByBuckets(ring);
-  EXPECT_TRUE(SameCrossings(FindRingSelfCrossings(ring), plain)) << ring.size() << " points";
+  EXPECT_TRUE(SameCrossings(FindRingSelfCrossingsBySweep(ring), plain)) << ring.size() << " points";
 }
 
 std::vector<PF_PathVertex> RandomWalk(std::mt19937* rng, int n, double step, double x0 = 0, double y0 = 0) {
@@ -73,7 +73,7 @@ OpPath TwistedZigZag(double w, double h, double twist, double size, double ridge
   return paths[0];
 }
 
-TEST(FindRingSelfCrossings, SameAsTheBucketLoopOnRandomRings) {
+TEST(FindRingSelfCrossingsBySweep, SameAsTheBucketLoopOnRandomRings) {
   std::mt19937 rng(20);
   for (int trial = 0; trial < 60; ++trial) {
     std::uniform_int_distribution<int> count(4, 900);
@@ -93,7 +93,7 @@ TEST(FindRingSelfCrossings, SameAsTheBucketLoopOnRandomRings) {
   }
 }
 
-TEST(FindRingSelfCrossings, SameAsTheBucketLoopOnFoldedOffsetRings) {
+TEST(FindRingSelfCrossingsBySweep, SameAsTheBucketLoopOnFoldedOffsetRings) {
   const OpPath source = TwistedZigZag(24, 60, 540, 10, 2);
   ASSERT_GT(source.vertices.size(), 2000u);
   for (double d : {0.0, 3.0, -3.0, 9.0}) {
@@ -103,7 +103,7 @@ TEST(FindRingSelfCrossings, SameAsTheBucketLoopOnFoldedOffsetRings) {
   }
 }
 
-TEST(FindRingSelfCrossings, SameAsTheBucketLoopOnAdversarialRings) {
+TEST(FindRingSelfCrossingsBySweep, SameAsTheBucketLoopOnAdversarialRings) {
   std::mt19937 rng(21);
   std::uniform_real_distribution<double> unit(0, 1);
   // Back and forth along one line, far from the origin, with sideways jitter of a few units in
@@ -123,17 +123,26 @@ TEST(FindRingSelfCrossings, SameAsTheBucketLoopOnAdversarialRings) {
   }
   // Long dashes on one line far from the origin, joined by detours to one side: dashes far
   // apart on the common line, parallel but for rounding, pass the test by rounding alone.
+  // The segments are grouped by direction in groups of 2e-6 rad. On some rings the line runs
+  // along the border of two groups and rounding scatters the dashes over both; on others the
+  // detours start off turned from the line by 2048 groups, so that between the dashes in
+  // ring order lie segments whose direction is a round number of groups away.
   int spurious = 0;
   for (int trial = 0; trial < 600; ++trial) {
-    const double base = std::pow(10.0, 2 + 2 * unit(rng)), angle = unit(rng) * M_PI;
+    const double base = std::pow(10.0, 2 + 2 * unit(rng));
+    const double angle = trial % 8 >= 4 ? std::round(unit(rng) * M_PI / 2e-6) * 2e-6 : unit(rng) * M_PI;
     const double c = std::cos(angle), s = std::sin(angle);
+    const bool turned = trial % 4 >= 2;
     std::vector<PF_PathVertex> ring;
     const int dashes = trial % 2 ? 30 : 5;  // five dashes make a group small enough to pair whole
     for (int i = 0; i < dashes; ++i) {
       const double t0 = 500.0 * i, t1 = t0 + 200 + 200 * unit(rng);
       ring.push_back(Sharp(base + t0 * c, base + t0 * s));
       ring.push_back(Sharp(base + t1 * c, base + t1 * s));
-      ring.push_back(Sharp(base + (t1 + 10) * c - 20 * s, base + (t1 + 10) * s + 20 * c));
+      if (turned)
+        ring.push_back(Sharp(base + t1 * c + 10 * std::cos(angle + 2048 * 2e-6), base + t1 * s + 10 * std::sin(angle + 2048 * 2e-6)));
+      else
+        ring.push_back(Sharp(base + (t1 + 10) * c - 20 * s, base + (t1 + 10) * s + 20 * c));
     }
     ring.push_back(Sharp(base + 15000 * c - 500 * s, base + 15000 * s + 500 * c));
     ring.push_back(Sharp(base - 100 * c - 500 * s, base - 100 * s + 500 * c));
@@ -190,10 +199,10 @@ TEST(FindRingSelfCrossings, CrossingsKeptCountAgainstTheVertexBudget) {
     return ring;
   };
   const std::vector<PF_PathVertex> under = strokes(705);
-  const RingCrossingSet found = FindRingSelfCrossings(under);
+  const RingCrossingSet found = FindRingSelfCrossingsBySweep(under);
   EXPECT_GE(found.points.size(), 705u * 705u);
   EXPECT_LE(under.size() + 2 * found.points.size(), kShapeVertexBudget);
-  EXPECT_THROW(FindRingSelfCrossings(strokes(707)), std::length_error);
+  EXPECT_THROW(FindRingSelfCrossingsBySweep(strokes(707)), std::length_error);
 }
 
 bool SameLoops(const std::vector<std::vector<PF_PathVertex>>& a, const std::vector<std::vector<PF_PathVertex>>& b) {
