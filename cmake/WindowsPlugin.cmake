@@ -9,10 +9,14 @@ set(VANTREL_RES_DIR ${CMAKE_BINARY_DIR}/resources)
 # --- PiPL: WritePiPL runs on the build machine, so it is built with the build machine's compiler.
 find_program(VANTREL_BUILD_CXX NAMES c++ g++ clang++ REQUIRED)
 set(VANTREL_WRITE_PIPL ${CMAKE_BINARY_DIR}/tools-build/WritePiPL)
+set(write_pipl_werror)
+if(VANTREL_WERROR)
+  set(write_pipl_werror -Werror)
+endif()
 add_custom_command(
   OUTPUT ${VANTREL_WRITE_PIPL}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tools-build
-  COMMAND ${VANTREL_BUILD_CXX} -std=c++17 -Wall -Wextra -Werror
+  COMMAND ${VANTREL_BUILD_CXX} -std=c++17 -Wall -Wextra ${write_pipl_werror}
           -I${CMAKE_SOURCE_DIR} -I${CMAKE_SOURCE_DIR}/sdk
           -MD -MF ${VANTREL_WRITE_PIPL}.d
           ${CMAKE_SOURCE_DIR}/resources/WritePiPL.cpp -o ${VANTREL_WRITE_PIPL}

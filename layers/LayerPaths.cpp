@@ -1,6 +1,7 @@
 #include "layers/LayerPaths.h"
 
 #include <cstddef>
+#include <stdexcept>
 
 #include "paths/Flatten.h"
 #include "sdk/HostGuards.h"
@@ -27,14 +28,24 @@ PF_PathVertex MapVertex(const Affine2& xform, double sx, double sy, double x, do
 
 // Segment i joins vertex i to vertex (i + 1) mod n. All segments are reserved at once; each
 // is flattened into one reused local segment and appended as a copy holding exactly its
-// points.
+// points. With heldEdges, every segment's edges count against the edge budget before its copy
+// is made (and the reservation only when each segment's one edge at least fits).
 void FlattenVertices(const std::vector<PF_PathVertex>& vertices, size_t segmentCount,
-                     std::vector<FlatSegment>* segments) {
+                     std::vector<FlatSegment>* segments, size_t* heldEdges = nullptr) {
+  auto checkBudget = [heldEdges](size_t more) {
+    if (heldEdges && (*heldEdges > kFlattenedEdgeBudget || more > kFlattenedEdgeBudget - *heldEdges))
+      throw std::length_error("flattened paths exceed the edge budget");
+  };
+  checkBudget(segmentCount);
   segments->reserve(segmentCount);
   FlatSegment flat;
   const size_t n = vertices.size();
   for (size_t i = 0; i < segmentCount; ++i) {
     FlattenBezierSegment(vertices[i], vertices[(i + 1) % n], 0.0, 0.0, &flat);
+    if (heldEdges) {
+      checkBudget(flat.points.size() - 1);
+      *heldEdges += flat.points.size() - 1;
+    }
     segments->push_back(flat);
   }
 }
@@ -167,10 +178,19 @@ void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_PluginID pluginI
   std::vector<OpPath> opPaths;
   const ShapeStreamGuard contentsGuard(streams, contents);  // disposed before the list is released
   CollectShapeGroup(suites, pluginId, contents, layerTime, &opPaths);
-  for (const OpPath& op : opPaths) FlattenOpPath(op, xform, sx, sy, paths);
+  size_t heldEdges = CountFlattenedEdges(*paths);
+  for (const OpPath& op : opPaths) FlattenOpPath(op, xform, sx, sy, paths, &heldEdges);
 }
 
-void FlattenOpPath(const OpPath& path, const Affine2& xform, double sx, double sy, std::vector<FetchedPath>* paths) {
+size_t CountFlattenedEdges(const std::vector<FetchedPath>& paths) {
+  size_t edges = 0;
+  for (const FetchedPath& p : paths)
+    for (const FlatSegment& s : p.segments) edges += s.points.empty() ? 0 : s.points.size() - 1;
+  return edges;
+}
+
+void FlattenOpPath(const OpPath& path, const Affine2& xform, double sx, double sy, std::vector<FetchedPath>* paths,
+                   size_t* heldEdges) {
   const size_t n = path.vertices.size();
   if (n < 2) return;
   std::vector<PF_PathVertex> vertices;
@@ -179,7 +199,7 @@ void FlattenOpPath(const OpPath& path, const Affine2& xform, double sx, double s
     vertices.push_back(MapVertex(xform, sx, sy, v.x, v.y, v.tan_in_x, v.tan_in_y, v.tan_out_x, v.tan_out_y));
 
   FetchedPath fetched;
-  FlattenVertices(vertices, path.closed ? n : n - 1, &fetched.segments);
+  FlattenVertices(vertices, path.closed ? n : n - 1, &fetched.segments, heldEdges);
   fetched.open = path.closed ? 0 : 1;
   paths->push_back(std::move(fetched));
 }

@@ -38,7 +38,8 @@ bool FetchMaskSegments(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_L
                        const Affine2& xform, double sx, double sy, std::vector<FlatSegment>* segments,
                        uint8_t* open);
 
-// Appends the paths of the layer's Contents ("ADBE Root Vectors Group").
+// Appends the paths of the layer's Contents ("ADBE Root Vectors Group"). Throws
+// std::length_error when the list's edges would exceed kFlattenedEdgeBudget.
 void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_PluginID pluginId, AEGP_LayerH layer, const A_Time& layerTime,
                                 const Affine2& xform, double sx, double sy, std::vector<FetchedPath>* paths);
 
@@ -47,6 +48,21 @@ void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_PluginID pluginI
 bool FlattenOutlineToSegments(AEGP_SuiteHandler& suites, AEGP_MaskOutlineValH outline, const Affine2& xform,
                               double sx, double sy, std::vector<FlatSegment>* segments, uint8_t* open);
 
+// The most edges the flattened paths of one list may hold once a layer's Contents are added:
+// every curved segment flattens into 16 to 256 edges, so a walk within its vertex budget of a
+// million vertices could take minutes and gigabytes to flatten (and the crossing search as
+// long again) while the pre-render holds the global lock. Four million edges (64 MB of points)
+// hold a walk at its full vertex budget of straight or lightly curved segments, far beyond any
+// drawn scene; beyond them std::length_error ends the frame like the walk's vertex budget: no
+// marks.
+inline constexpr size_t kFlattenedEdgeBudget = 4000000;
+
+// The edges the paths hold: one fewer than the points of each segment.
+size_t CountFlattenedEdges(const std::vector<FetchedPath>& paths);
+
 // Appends one OpPath (absolute tangents) as a FetchedPath; a path of fewer than 2 vertices
-// gives nothing.
-void FlattenOpPath(const OpPath& path, const Affine2& xform, double sx, double sy, std::vector<FetchedPath>* paths);
+// gives nothing. heldEdges counts the edges the list holds and grows by the path's; throws
+// std::length_error, before the edges beyond it are made, when it would exceed
+// kFlattenedEdgeBudget.
+void FlattenOpPath(const OpPath& path, const Affine2& xform, double sx, double sy, std::vector<FetchedPath>* paths,
+                   size_t* heldEdges);

@@ -6,7 +6,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup-debian.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVANTREL_WERROR="${VANTREL_WERROR:-OFF}" >/dev/null
 cmake --build "$root/build" --target vantrel-render Vantrel
 if [ $# -eq 0 ]; then
   if [ -f "$root/examples/own-masks.json" ]; then

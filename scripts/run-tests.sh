@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# README command 2: set up, build and run the whole test suite.
+# README command 2: set up, build the release configuration and run the whole test suite.
+# VANTREL_WERROR=ON makes every compiler warning an error (CI sets it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR="${VANTREL_WERROR:-OFF}" >/dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows leg: cross-builds Vantrel.aex and its Windows test program with mingw-w64 and
-# runs their tests under wine.
+# The Windows leg: cross-builds Vantrel.aex (Release, as it ships) and its Windows test program
+# with mingw-w64 and runs their tests under wine. VANTREL_WERROR=ON makes warnings errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 VANTREL_WINDOWS=1 bash scripts/setup-debian.sh
@@ -22,7 +22,7 @@ wine=$(find_tool wine64 wine) || { echo "wine not found" >&2; exit 1; }
 wineserver=$(find_tool wineserver wineserver64) || { echo "wineserver not found" >&2; exit 1; }
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_WINE="$wine" >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR="${VANTREL_WERROR:-OFF}" -DVANTREL_WINE="$wine" >/dev/null
 cmake --build "$build"
 
 # A private prefix in the build folder, no debug chatter, and no offer to install Mono or Gecko.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a fresh Debian machine; does nothing when all is there.
+# VANTREL_WINDOWS=1 adds the Windows cross build and wine, VANTREL_CLANG=1 adds clang.
 set -euo pipefail
 need=()
 have() { dpkg -s "$1" >/dev/null 2>&1; }
@@ -10,6 +11,9 @@ if [ "${VANTREL_WINDOWS:-0}" = 1 ]; then
   for p in g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest; do
     have "$p" || need+=("$p")
   done
+fi
+if [ "${VANTREL_CLANG:-0}" = 1 ]; then
+  have clang || need+=(clang)
 fi
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""

@@ -37,17 +37,18 @@ void S_Append(std::vector<OpPath>* out, std::vector<PF_PathVertex>* vertices, ui
   out->push_back(std::move(p));
 }
 
-// What one closed source path knows before its copies are made.
+// What one closed source path knows before its copies are made; all its copies share it.
 struct ClosedSource {
   const OpPath* path;
   double area2;
   Vec2 test;  // mean of the vertices, nudged off any symmetry axis
   int wn0;
   double areaFloor;
+  RingDistanceIndex distances;  // of the source, for the loops of every copy
 };
 
 ClosedSource S_Describe(const OpPath& path) {
-  ClosedSource s{&path, RingArea2(path.vertices), {0, 0}, 0, 0};
+  ClosedSource s{&path, RingArea2(path.vertices), {0, 0}, 0, 0, BuildRingDistanceIndex(path.vertices)};
   double sx = 0, sy = 0;
   for (const PF_PathVertex& v : path.vertices) {
     sx += v.x;
@@ -60,7 +61,9 @@ ClosedSource S_Describe(const OpPath& path) {
   return s;
 }
 
-void S_AppendLoops(std::vector<std::vector<PF_PathVertex>>* loops, uint8_t compoundMember, std::vector<OpPath>* out) {
+using Loops = std::vector<std::vector<PF_PathVertex>>;
+
+void S_AppendLoops(Loops* loops, uint8_t compoundMember, std::vector<OpPath>* out) {
   for (std::vector<PF_PathVertex>& loop : *loops) S_Append(out, &loop, compoundMember);
 }
 
@@ -74,17 +77,33 @@ bool S_RingSound(const ClosedSource& src, const std::vector<PF_PathVertex>& ring
   return std::fabs(RingArea2(ring)) >= src.areaFloor;
 }
 
-void S_OffsetClosedCopy(const ClosedSource& src, double d, int join, double limit, std::vector<OpPath>* out) {
-  const OpPath& path = *src.path;
+// How a copy's folded ring is cut into loops: by the search of the crossable segment pairs
+// with the source's shared distance index, or (the reference) by the plain forms.
+struct FastResolve {
+  bool operator()(const std::vector<PF_PathVertex>& ring, ClosedSource* src, double distance, Loops* loops) const {
+    return ResolveRingSelfCrossings(ring, &src->distances, distance, src->area2, loops);
+  }
+};
+
+struct PlainResolve {
+  bool operator()(const std::vector<PF_PathVertex>& ring, ClosedSource* src, double distance, Loops* loops) const {
+    return ResolveRingSelfCrossingsPlain(ring, src->path->vertices, distance, src->area2, loops);
+  }
+};
+
+template <typename Resolve>
+void S_OffsetClosedCopy(ClosedSource* src, double d, int join, double limit, Resolve resolve,
+                        std::vector<OpPath>* out) {
+  const OpPath& path = *src->path;
   std::vector<PF_PathVertex> ring;
   OffsetPolyline(path, d, join, limit, &ring, true);
   if (ring.size() < 3) return;
-  std::vector<std::vector<PF_PathVertex>> loops;
-  if (ResolveRingSelfCrossings(ring, path.vertices, std::fabs(d), src.area2, &loops)) {
+  Loops loops;
+  if (resolve(ring, src, std::fabs(d), &loops)) {
     S_AppendLoops(&loops, path.compoundMember, out);
     return;
   }
-  if (S_RingSound(src, ring, d)) {
+  if (S_RingSound(*src, ring, d)) {
     RotateRingToMaxY(&ring);
     S_Append(out, &ring, 0);
     return;
@@ -93,8 +112,7 @@ void S_OffsetClosedCopy(const ClosedSource& src, double d, int join, double limi
   std::vector<PF_PathVertex> ring2;
   OffsetPolyline(path, d, join, limit, &ring2, false);
   if (ring2.size() < 3) return;
-  if (ResolveRingSelfCrossings(ring2, path.vertices, std::fabs(d), src.area2, &loops))
-    S_AppendLoops(&loops, path.compoundMember, out);
+  if (resolve(ring2, src, std::fabs(d), &loops)) S_AppendLoops(&loops, path.compoundMember, out);
 }
 
 // The first (or, backwards, last) nonzero step from the end vertex; the last one tried when
@@ -132,6 +150,44 @@ void S_OffsetOpenCopy(const OpPath& path, double d, int join, double limit, std:
   if (outline.size() < 3) return;
   RotateRingToMaxY(&outline);
   S_Append(out, &outline, 0);
+}
+
+template <typename Resolve>
+void S_OffsetPathsCoreT(std::vector<OpPath>* paths, double amount, int join, double miterLimit, double copies,
+                        double copyOffset, Resolve resolve) {
+  if (!S_ArgumentsFinite(amount, miterLimit, copyOffset)) return;
+  const int count = OffsetCopyCount(copies);
+  if (std::fabs(amount) < 0.001 && (count == 1 || std::fabs(copyOffset) < 0.001)) return;
+  if (paths->size() >= 2 && S_AllFlagged(*paths, &OpPath::compoundMember)) ApplyMergeOp(paths, kMergeUnion, false);
+  const double limit = std::max(1.0, miterLimit);
+
+  std::vector<OpPath> out;
+  for (OpPath& path : *paths) {
+    // A broken coordinate is carried on as given: no geometry is made from it.
+    if (!OpPathAllFinite(path)) {
+      CheckShapeVertexBudget(out, path.vertices.size());
+      out.push_back(path);
+      continue;
+    }
+    if (path.reversed && path.vertices.size() >= 2) ReverseOpPath(&path);
+    DensifyOpPath(&path, 2.0);
+    if (path.vertices.size() < 2) {
+      out.push_back(path);
+      continue;
+    }
+    const double scale = std::max(path.scale, 1e-6);
+    ClosedSource src = path.closed ? S_Describe(path) : ClosedSource{&path, 0, {0, 0}, 0, 0, {}};
+    // The sign turns the distance round for rings drawn anticlockwise, so amount > 0 grows.
+    const double s = src.area2 < 0 ? -1.0 : 1.0;
+    for (int k = 0; k < count; ++k) {
+      const double d = ((k + 1) * amount + k * copyOffset) * s * scale;
+      if (path.closed)
+        S_OffsetClosedCopy(&src, d, join, limit, resolve, &out);
+      else
+        S_OffsetOpenCopy(path, d, join, limit, &out);
+    }
+  }
+  paths->swap(out);
 }
 
 }  // namespace
@@ -192,39 +248,12 @@ bool OffsetRingFlips(const std::vector<PF_PathVertex>& v, double d) {
 
 void OffsetPathsCore(std::vector<OpPath>* paths, double amount, int join, double miterLimit, double copies,
                      double copyOffset) {
-  if (!S_ArgumentsFinite(amount, miterLimit, copyOffset)) return;
-  const int count = OffsetCopyCount(copies);
-  if (std::fabs(amount) < 0.001 && (count == 1 || std::fabs(copyOffset) < 0.001)) return;
-  if (paths->size() >= 2 && S_AllFlagged(*paths, &OpPath::compoundMember)) ApplyMergeOp(paths, kMergeUnion, false);
-  const double limit = std::max(1.0, miterLimit);
+  S_OffsetPathsCoreT(paths, amount, join, miterLimit, copies, copyOffset, FastResolve{});
+}
 
-  std::vector<OpPath> out;
-  for (OpPath& path : *paths) {
-    // A broken coordinate is carried on as given: no geometry is made from it.
-    if (!OpPathAllFinite(path)) {
-      CheckShapeVertexBudget(out, path.vertices.size());
-      out.push_back(path);
-      continue;
-    }
-    if (path.reversed && path.vertices.size() >= 2) ReverseOpPath(&path);
-    DensifyOpPath(&path, 2.0);
-    if (path.vertices.size() < 2) {
-      out.push_back(path);
-      continue;
-    }
-    const double scale = std::max(path.scale, 1e-6);
-    const ClosedSource src = path.closed ? S_Describe(path) : ClosedSource{&path, 0, {0, 0}, 0, 0};
-    // The sign turns the distance round for rings drawn anticlockwise, so amount > 0 grows.
-    const double s = src.area2 < 0 ? -1.0 : 1.0;
-    for (int k = 0; k < count; ++k) {
-      const double d = ((k + 1) * amount + k * copyOffset) * s * scale;
-      if (path.closed)
-        S_OffsetClosedCopy(src, d, join, limit, &out);
-      else
-        S_OffsetOpenCopy(path, d, join, limit, &out);
-    }
-  }
-  paths->swap(out);
+void OffsetPathsCorePlain(std::vector<OpPath>* paths, double amount, int join, double miterLimit, double copies,
+                          double copyOffset) {
+  S_OffsetPathsCoreT(paths, amount, join, miterLimit, copies, copyOffset, PlainResolve{});
 }
 
 void ApplyOffsetOp(std::vector<OpPath>* paths, double amount, int join, double miterLimit, double copies,

@@ -18,6 +18,12 @@ void ApplyOffsetOp(std::vector<OpPath>* paths, double amount, int join, double m
 void OffsetPathsCore(std::vector<OpPath>* paths, double amount, int join, double miterLimit, double copies,
                      double copyOffset);
 
+// The same offset by the plain forms of the self-crossing resolution (every copy searches
+// its ring bucket pair by bucket pair and indexes the source anew): the reference of the
+// tests and benchmarks.
+void OffsetPathsCorePlain(std::vector<OpPath>* paths, double amount, int join, double miterLimit, double copies,
+                          double copyOffset);
+
 // The number of copies, 1..64: (int)ceil(copies - 1e-4), saturated so that any double
 // converts (NaN counts as one copy).
 int OffsetCopyCount(double copies);

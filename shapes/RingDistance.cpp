@@ -36,10 +36,42 @@ void S_Grow(RingDistanceIndex::Box* b, const RingDistanceIndex::Box& r) {
   b->maxX = std::max(b->maxX, r.maxX), b->maxY = std::max(b->maxY, r.maxY);
 }
 
-double S_RunMinimum(const RingDistanceIndex& index, size_t run, Vec2 p, double best) {
+// The smallest squared edge distance of the run, or of best where that is smaller. With a
+// floor, it stops at an edge closer than the floor and sets *closer.
+double S_RunMinimum(const RingDistanceIndex& index, size_t run, Vec2 p, double best, const double* floor = nullptr,
+                    bool* closer = nullptr) {
   const size_t m = index.ring->size();
   const size_t end = std::min(m, (run + 1) * kRunEdges);
-  for (size_t i = run * kRunEdges; i < end; ++i) best = std::min(best, S_EdgeDistance2(*index.ring, i, p));
+  for (size_t i = run * kRunEdges; i < end; ++i) {
+    const double d2 = S_EdgeDistance2(*index.ring, i, p);
+    // sqrt rounds monotonically, so one edge below the floor puts the minimum below it too.
+    if (floor && d2 < best && std::sqrt(d2) < *floor) {
+      *closer = true;
+      return d2;
+    }
+    best = std::min(best, d2);
+  }
+  return best;
+}
+
+// The minimum over every run, nearest blocks and runs first skipped when they cannot hold it;
+// with a floor, stops as soon as an edge closer than the floor turns up.
+double S_Minimum(RingDistanceIndex* index, Vec2 p, const double* floor, bool* closer) {
+  const size_t runs = index->runs.size();
+  const size_t first = index->lastRun < runs ? index->lastRun : 0;
+  double best = S_RunMinimum(*index, first, p, 1e30, floor, closer);
+  if (closer && *closer) return best;
+  for (size_t b = 0; b < index->blocks.size(); ++b) {
+    if (S_RunLowerBound(index->blocks[b], p) > best) continue;
+    const size_t end = std::min(runs, (b + 1) * kBlockRuns);
+    for (size_t r = b * kBlockRuns; r < end; ++r) {
+      if (r == first || S_RunLowerBound(index->runs[r], p) > best) continue;
+      const double before = best;
+      best = S_RunMinimum(*index, r, p, best, floor, closer);
+      if (best < before) index->lastRun = r;
+      if (closer && *closer) return best;
+    }
+  }
   return best;
 }
 
@@ -73,21 +105,17 @@ RingDistanceIndex BuildRingDistanceIndex(const std::vector<PF_PathVertex>& ring)
 }
 
 double DistanceToRingIndexed(RingDistanceIndex* index, Vec2 p) {
-  const std::vector<PF_PathVertex>& ring = *index->ring;
-  if (ring.empty()) return 1e15;
+  if (index->ring->empty()) return 1e15;
   if (std::isnan(p.x) || std::isnan(p.y)) return p.x + p.y;
-  const size_t runs = index->runs.size();
-  const size_t first = index->lastRun < runs ? index->lastRun : 0;
-  double best = S_RunMinimum(*index, first, p, 1e30);
-  for (size_t b = 0; b < index->blocks.size(); ++b) {
-    if (S_RunLowerBound(index->blocks[b], p) > best) continue;
-    const size_t end = std::min(runs, (b + 1) * kBlockRuns);
-    for (size_t r = b * kBlockRuns; r < end; ++r) {
-      if (r == first || S_RunLowerBound(index->runs[r], p) > best) continue;
-      const double before = best;
-      best = S_RunMinimum(*index, r, p, best);
-      if (best < before) index->lastRun = r;
-    }
-  }
-  return std::sqrt(best);
+  return std::sqrt(S_Minimum(index, p, nullptr, nullptr));
+}
+
+bool RingDistanceAtLeast(RingDistanceIndex* index, Vec2 p, double floor) {
+  // Every squared edge distance of a finite point is at least 0, or not a number and passed over.
+  if (floor <= 0 && std::isfinite(p.x) && std::isfinite(p.y)) return true;
+  if (index->ring->empty()) return 1e15 >= floor;
+  if (std::isnan(p.x) || std::isnan(p.y)) return false;
+  bool closer = false;
+  const double best = S_Minimum(index, p, &floor, &closer);
+  return !closer && std::sqrt(best) >= floor;
 }

@@ -28,3 +28,8 @@ struct RingDistanceIndex {
 RingDistanceIndex BuildRingDistanceIndex(const std::vector<PF_PathVertex>& ring);
 
 double DistanceToRingIndexed(RingDistanceIndex* index, Vec2 p);
+
+// Whether DistanceToRingIndexed(index, p) >= floor, the same answer, found sooner: the scan
+// stops at the first edge closer than floor, and a finite point is never closer than a floor
+// at or below zero.
+bool RingDistanceAtLeast(RingDistanceIndex* index, Vec2 p, double floor);

@@ -3,127 +3,42 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <set>
 #include <utility>
 
-#include "sdk/Saturate.h"
 #include "shapes/OpPath.h"
-#include "shapes/RingDistance.h"
+#include "shapes/RingCrossingSearch.h"
 
 namespace {
 
-constexpr size_t kBucketSegments = 32;
-
-struct Box {
-  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
-};
-
-void S_Grow(Box* b, const PF_PathVertex& p) {
-  b->minX = std::min(b->minX, p.x);
-  b->minY = std::min(b->minY, p.y);
-  b->maxX = std::max(b->maxX, p.x);
-  b->maxY = std::max(b->maxY, p.y);
-}
-
-// Touching boxes overlap; there is no margin.
-bool S_Overlap(const Box& a, const Box& b) {
-  return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
-}
-
-// A crossing's place on one segment.
-struct Entry {
-  size_t segment;
-  double param;
-  size_t crossing;
-};
-
-// The half-pixel grid cell of a crossing; coordinates beyond the 64-bit range saturate.
-int64_t S_GridKey(double v) {
-  return SaturatingTrunc(std::floor(2 * v + 0.5), std::numeric_limits<int64_t>::min(),
-                         std::numeric_limits<int64_t>::max(), 0);
-}
-
-// Records every crossing between non-neighbouring segments, bucket pairs pruned by their
-// boxes. A crossing at a segment's end counts only on the segment starting there; one in
-// the half-pixel cell of an earlier one is the same crossing.
-void S_FindCrossings(const std::vector<PF_PathVertex>& r, std::vector<Vec2>* points, std::vector<Entry>* entries) {
-  const size_t n = r.size();
-  const size_t buckets = (n + kBucketSegments - 1) / kBucketSegments;
-  std::vector<Box> boxes(buckets);
-  for (size_t k = 0; k < n; ++k) {
-    S_Grow(&boxes[k / kBucketSegments], r[k]);
-    S_Grow(&boxes[k / kBucketSegments], r[(k + 1) % n]);
-  }
-  std::set<std::pair<int64_t, int64_t>> keys;
-  for (size_t b1 = 0; b1 < buckets; ++b1) {
-    for (size_t b2 = b1; b2 < buckets; ++b2) {
-      if (!S_Overlap(boxes[b1], boxes[b2])) continue;
-      const size_t iEnd = std::min(n, (b1 + 1) * kBucketSegments);
-      const size_t jEnd = std::min(n, (b2 + 1) * kBucketSegments);
-      for (size_t i = b1 * kBucketSegments; i < iEnd; ++i) {
-        const PF_PathVertex& a = r[i];
-        const double dax = r[(i + 1) % n].x - a.x, day = r[(i + 1) % n].y - a.y;
-        for (size_t j = (b1 == b2 ? i + 2 : b2 * kBucketSegments); j < jEnd; ++j) {
-          if (j <= i + 1 || (i == 0 && j == n - 1)) continue;
-          const PF_PathVertex& b = r[j];
-          const double dbx = r[(j + 1) % n].x - b.x, dby = r[(j + 1) % n].y - b.y;
-          const double den = dax * dby - dbx * day;
-          if (!(std::fabs(den) >= 1e-12)) continue;  // parallel, degenerate or not a number
-          const double wx = b.x - a.x, wy = b.y - a.y;
-          const double t = (wx * dby - wy * dbx) / den;
-          const double u = (wx * day - wy * dax) / den;
-          // Written as true comparisons, so a parameter that is not a number is no crossing.
-          if (!(t >= 0 && t <= 1 && u >= 0 && u <= 1)) continue;
-          if (t >= 0.999999999 || u >= 0.999999999) continue;
-          const Vec2 p{a.x + t * dax, a.y + t * day};
-          if (!keys.emplace(S_GridKey(p.x), S_GridKey(p.y)).second) continue;
-          const size_t c = points->size();
-          points->push_back(p);
-          entries->push_back(Entry{i, t, c});
-          entries->push_back(Entry{j, u, c});
-        }
-      }
-    }
-  }
-}
-
-
 // Keeps a loop that runs like the source, encloses enough area and has enough points at the
-// offset distance; returns those points in loop order, or nothing.
-bool S_KeepLoop(const std::vector<PF_PathVertex>& loop, RingDistanceIndex* source, double distance,
-                double sourceArea2, std::vector<PF_PathVertex>* kept) {
+// offset distance (farFromSource(p)); returns those points in loop order, or nothing.
+template <typename FarFromSource>
+bool S_KeepLoop(const std::vector<PF_PathVertex>& loop, double sourceArea2, FarFromSource farFromSource,
+                std::vector<PF_PathVertex>* kept) {
   if (loop.size() < 3) return false;
   const double a2 = RingArea2(loop);
   if (std::fabs(a2) < std::max(std::fabs(sourceArea2) * 1e-5, 50.0)) return false;
   if ((a2 < 0 ? -1 : 1) != (sourceArea2 < 0 ? -1 : 1)) return false;
   for (const PF_PathVertex& p : loop) {
-    if (DistanceToRingIndexed(source, Vec2{p.x, p.y}) >= distance - 1) kept->push_back(p);
+    if (farFromSource(Vec2{p.x, p.y})) kept->push_back(p);
   }
   return kept->size() >= 3 && static_cast<double>(kept->size()) >= 0.3 * static_cast<double>(loop.size());
 }
 
-}  // namespace
-
-bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std::vector<PF_PathVertex>& source,
-                              double distance, double sourceArea2,
-                              std::vector<std::vector<PF_PathVertex>>* out) {
-  out->clear();
+// Cuts the ring at its crossings into loops and keeps the sound ones.
+template <typename FarFromSource>
+void S_TraceLoops(const std::vector<PF_PathVertex>& ring, RingCrossingSet crossings, double sourceArea2,
+                  FarFromSource farFromSource, std::vector<std::vector<PF_PathVertex>>* out) {
   const size_t n = ring.size();
-  if (n < 4) return false;
-  std::vector<Vec2> points;
-  std::vector<Entry> occ;
-  S_FindCrossings(ring, &points, &occ);
-  if (points.empty()) return false;
-
+  std::vector<RingCrossingEntry>& occ = crossings.entries;
   // Occurrences in ring order: by segment, then parameter, ties by crossing number.
-  std::sort(occ.begin(), occ.end(), [](const Entry& a, const Entry& b) {
+  std::sort(occ.begin(), occ.end(), [](const RingCrossingEntry& a, const RingCrossingEntry& b) {
     if (a.segment != b.segment) return a.segment < b.segment;
     if (a.param != b.param) return a.param < b.param;
     return a.crossing < b.crossing;
   });
   const size_t count = occ.size();
-  std::vector<size_t> twin(count), first(points.size(), count);
+  std::vector<size_t> twin(count), first(crossings.points.size(), count);
   for (size_t l = 0; l < count; ++l) {
     size_t& f = first[occ[l].crossing];
     if (f == count) {
@@ -136,7 +51,6 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
 
   // Trace: along the ring to the next occurrence, then over to the other strand.
   std::vector<uint8_t> visited(count, 0);
-  RingDistanceIndex sourceIndex = BuildRingDistanceIndex(source);
   std::vector<PF_PathVertex> loop, kept;
   for (size_t start = 0; start < count; ++start) {
     if (visited[start]) continue;
@@ -144,7 +58,7 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
     size_t g = start;
     while (!visited[g]) {
       visited[g] = 1;
-      const Vec2 p = points[occ[g].crossing];
+      const Vec2 p = crossings.points[occ[g].crossing];
       loop.push_back(SharpVertex(p.x, p.y));
       const size_t next = (g + 1) % count;
       const size_t l = occ[g].segment, e = occ[next].segment;
@@ -158,8 +72,41 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
       g = twin[next];
     }
     kept.clear();
-    if (S_KeepLoop(loop, &sourceIndex, distance, sourceArea2, &kept)) out->push_back(kept);
+    if (S_KeepLoop(loop, sourceArea2, farFromSource, &kept)) out->push_back(kept);
   }
+}
+
+}  // namespace
+
+bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std::vector<PF_PathVertex>& source,
+                              double distance, double sourceArea2,
+                              std::vector<std::vector<PF_PathVertex>>* out) {
+  RingDistanceIndex sourceIndex = BuildRingDistanceIndex(source);
+  return ResolveRingSelfCrossings(ring, &sourceIndex, distance, sourceArea2, out);
+}
+
+bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, RingDistanceIndex* source, double distance,
+                              double sourceArea2, std::vector<std::vector<PF_PathVertex>>* out) {
+  out->clear();
+  if (ring.size() < 4) return false;
+  RingCrossingSet crossings = FindRingSelfCrossings(ring);
+  if (crossings.points.empty()) return false;
+  const double floor = distance - 1;
+  S_TraceLoops(ring, std::move(crossings), sourceArea2,
+               [&](Vec2 p) { return RingDistanceAtLeast(source, p, floor); }, out);
+  return true;
+}
+
+bool ResolveRingSelfCrossingsPlain(const std::vector<PF_PathVertex>& ring, const std::vector<PF_PathVertex>& source,
+                                   double distance, double sourceArea2,
+                                   std::vector<std::vector<PF_PathVertex>>* out) {
+  out->clear();
+  if (ring.size() < 4) return false;
+  RingCrossingSet crossings = FindRingSelfCrossingsByBuckets(ring);
+  if (crossings.points.empty()) return false;
+  RingDistanceIndex sourceIndex = BuildRingDistanceIndex(source);
+  S_TraceLoops(ring, std::move(crossings), sourceArea2,
+               [&](Vec2 p) { return DistanceToRingIndexed(&sourceIndex, p) >= distance - 1; }, out);
   return true;
 }
 

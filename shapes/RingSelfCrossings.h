@@ -7,15 +7,28 @@
 
 #include "HostInterface.h"
 #include "paths/PathRecords.h"
+#include "shapes/RingDistance.h"
 
 // Returns true when the closed ring crosses itself at least once (whether or not a loop was
 // kept); out then holds the kept loops, each reduced to its points no closer to source than
 // distance - 1. Returns false, with out empty, for a ring that does not cross itself or has
 // fewer than 4 points. sourceArea2 is twice the source's signed area; its sign is the
-// direction a kept loop must share.
+// direction a kept loop must share. Throws std::length_error when the crossings kept would
+// exceed the shape vertex budget.
 bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std::vector<PF_PathVertex>& source,
                               double distance, double sourceArea2,
                               std::vector<std::vector<PF_PathVertex>>* out);
+
+// The same, with the source's distance index built by the caller, so that the copies of one
+// source share it.
+bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, RingDistanceIndex* source, double distance,
+                              double sourceArea2, std::vector<std::vector<PF_PathVertex>>* out);
+
+// The plain form, the reference of the tests and benchmarks: crossings by the loop over
+// every pair of overlapping buckets, each loop point's whole distance to the source.
+bool ResolveRingSelfCrossingsPlain(const std::vector<PF_PathVertex>& ring, const std::vector<PF_PathVertex>& source,
+                                   double distance, double sourceArea2,
+                                   std::vector<std::vector<PF_PathVertex>>* out);
 
 // Twice the signed area of the closed polygon through the positions; positive for a ring that
 // runs clockwise on screen (y down).

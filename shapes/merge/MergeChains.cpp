@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 
 #include "sdk/Saturate.h"
 #include "shapes/WorkBudget.h"
@@ -72,8 +73,15 @@ void EmitChain(const std::vector<Vec2>& chain, bool closed, std::vector<OpPath>*
 MergeKey MergeGridKey(double x, double y) { return MergeKey{GridCell(x), GridCell(y)}; }
 
 void ChainMergeArcs(const std::vector<MergeArc>& arcs, const MergeChainInput& in, std::vector<OpPath>* out) {
+  std::vector<const std::vector<Vec2>*> ringOf(in.inputs->size(), nullptr);
+  for (size_t r = 0; r < in.rings->source.size(); ++r)
+    ringOf[static_cast<size_t>(in.rings->source[r])] = &in.rings->points[r];
+  const MergeSourceVertices vertices = IndexMergeSourceVertices(*in.inputs, std::move(ringOf));
+  ChainMergeArcs(arcs, GatherMergeStartSources(in, vertices), out);
+}
+
+void ChainMergeArcs(const std::vector<MergeArc>& arcs, const MergeStartSources& starts, std::vector<OpPath>* out) {
   ArcIndex index = IndexArcEnds(arcs);
-  const MergeStartSources starts = GatherMergeStartSources(in);
   std::vector<uint8_t> used(arcs.size(), 0);
   for (size_t j = 0; j < arcs.size(); ++j) {
     if (used[j]) continue;

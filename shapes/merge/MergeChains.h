@@ -42,3 +42,8 @@ struct MergeChainInput {
 // Appends the chains' output paths to out, in the order in which the chains were started.
 // Throws std::length_error before an output would exceed the shape vertex budget.
 void ChainMergeArcs(const std::vector<MergeArc>& arcs, const MergeChainInput& in, std::vector<OpPath>* out);
+
+struct MergeStartSources;
+
+// The same with the start choice's sources gathered by the caller.
+void ChainMergeArcs(const std::vector<MergeArc>& arcs, const MergeStartSources& starts, std::vector<OpPath>* out);

@@ -16,24 +16,6 @@ bool BoxAddsNothing(const MergeBox& box, double px, double py) {
   return !(box.minY <= py && py < box.maxY) || box.maxX < px;
 }
 
-bool InsideBoxed(const MergeRingSet& rings, size_t i, double px, double py) {
-  if (BoxAddsNothing(rings.bounds[i], px, py)) return false;
-  const std::vector<Vec2>& ring = rings.points[i];
-  const std::vector<MergeBox>& boxes = rings.boxes[i];
-  const size_t n = ring.size();
-  int winding = 0;
-  for (size_t b = 0; b < boxes.size(); ++b) {
-    if (BoxAddsNothing(boxes[b], px, py)) continue;
-    const size_t end = std::min(n, (b + 1) * kMergeBucketSegments);
-    for (size_t s = b * kMergeBucketSegments; s < end; ++s) {
-      const Vec2& p = ring[s];
-      const Vec2& q = ring[(s + 1) % n];
-      winding += EdgeWinding(p.x, p.y, q.x, q.y, px, py);
-    }
-  }
-  return winding != 0;
-}
-
 // The keep rules of the modes over `inside(i)` (point inside ring i) and `empty(i)`. Rings
 // are asked in ascending order and the first that decides ends the test.
 template <typename Inside, typename Empty>
@@ -79,7 +61,26 @@ bool MergeKeepArc(const std::vector<std::vector<Vec2>>& rings, const std::vector
 bool MergeKeepArcBoxed(const MergeRingSet& rings, uint64_t r, double x, double y, int32_t mode) {
   const std::vector<double>& jx = rings.jitterX;
   const std::vector<double>& jy = rings.jitterY;
-  auto inside = [&](size_t i) { return InsideBoxed(rings, i, x + jx[r] - jx[i], y + jy[r] - jy[i]); };
+  auto inside = [&](size_t i) {
+    return PointInMergeRingBoxed(rings.points[i], rings.boxes[i], rings.bounds[i], x + jx[r] - jx[i], y + jy[r] - jy[i]);
+  };
   auto empty = [&](size_t i) { return rings.points[i].empty(); };
   return KeepRuleT(rings.points.size(), r, mode, inside, empty);
+}
+
+bool PointInMergeRingBoxed(const std::vector<Vec2>& ring, const std::vector<MergeBox>& boxes, const MergeBox& bounds,
+                           double px, double py) {
+  if (BoxAddsNothing(bounds, px, py)) return false;
+  const size_t n = ring.size();
+  int winding = 0;
+  for (size_t b = 0; b < boxes.size(); ++b) {
+    if (BoxAddsNothing(boxes[b], px, py)) continue;
+    const size_t end = std::min(n, (b + 1) * kMergeBucketSegments);
+    for (size_t s = b * kMergeBucketSegments; s < end; ++s) {
+      const Vec2& p = ring[s];
+      const Vec2& q = ring[(s + 1) % n];
+      winding += EdgeWinding(p.x, p.y, q.x, q.y, px, py);
+    }
+  }
+  return winding != 0;
 }

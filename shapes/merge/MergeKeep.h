@@ -18,3 +18,8 @@ bool MergeKeepArc(const std::vector<std::vector<Vec2>>& rings, const std::vector
 // The same answer as MergeKeepArc on the same rings, bit for bit, faster: rings and buckets
 // of edges that cannot add to the winding number are passed over by their boxes.
 bool MergeKeepArcBoxed(const MergeRingSet& rings, uint64_t r, double x, double y, int32_t mode);
+
+// PointInPolylineNonzero of (px, py) against a ring with its bucket boxes and bounds, the
+// buckets that cannot add to the winding number passed over.
+bool PointInMergeRingBoxed(const std::vector<Vec2>& ring, const std::vector<MergeBox>& boxes, const MergeBox& bounds,
+                           double px, double py);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 
 #include "shapes/merge/MergeConstants.h"
 
@@ -32,22 +33,56 @@ struct StartVertex {
   MergeKey key;
 };
 
-// The lowest source vertex on the chain (largest y; on a tie within kMergeStartTie the
-// smallest x), scanning the paths and their vertices in order.
+// Chains oriented by reading every source vertex before the vertices are listed by key.
+constexpr size_t kScansBeforeListing = 4;
+
+// Whether the vertex replaces the best one so far: a larger y, or (within kMergeStartTie of
+// the best y) an x smaller by more than kMergeStartTie.
+bool Lower(const PF_PathVertex& v, bool found, const StartVertex& best) {
+  return !found || v.y - best.y > kMergeStartTie ||
+         (std::fabs(v.y - best.y) <= kMergeStartTie && best.x - v.x > kMergeStartTie);
+}
+
+// The lowest source vertex on the chain (largest y; on a tie the smallest x), taking the
+// merge's paths and their vertices in order. A vertex off the chain never replaces the best
+// one, so once the vertices are listed by key only those whose keys the chain holds are read.
 bool LowestSourceVertex(const MergeStartSources& src, const ChainIndex& index, StartVertex* best) {
+  const MergeSourceVertices& sources = *src.vertices;
+  const std::vector<OpPath>& paths = *sources.paths;
+  const size_t front = src.frontPath;
+  auto pathAt = [front](size_t place) { return place == 0 ? front : (place <= front ? place - 1 : place); };
   bool found = false;
-  const std::vector<OpPath>& inputs = *src.in->inputs;
-  for (size_t p = 0; p < inputs.size(); ++p) {
-    const std::vector<MergeKey>& keys = src.vertexKeys[p];
-    for (size_t v = 0; v < keys.size(); ++v) {
-      const double x = inputs[p].vertices[v].x, y = inputs[p].vertices[v].y;
-      const bool better = !found || y - best->y > kMergeStartTie ||
-                          (std::fabs(y - best->y) <= kMergeStartTie && best->x - x > kMergeStartTie);
-      // A vertex that would not replace the best one changes nothing, on the chain or not.
-      if (!better || index.find(keys[v]) == index.end()) continue;
-      *best = StartVertex{p, x, y, keys[v]};
-      found = true;
+  if (sources.byKey.empty() && ++sources.scans <= kScansBeforeListing) {
+    for (size_t place = 0; place < paths.size(); ++place) {
+      const size_t p = pathAt(place);
+      for (size_t v = 0; v < sources.keys[p].size(); ++v) {
+        const PF_PathVertex& vertex = paths[p].vertices[v];
+        // A vertex that would not replace the best one changes nothing, on the chain or not.
+        if (!Lower(vertex, found, *best) || index.find(sources.keys[p][v]) == index.end()) continue;
+        *best = StartVertex{p, vertex.x, vertex.y, sources.keys[p][v]};
+        found = true;
+      }
     }
+    return found;
+  }
+  if (sources.byKey.empty())
+    for (size_t p = 0; p < paths.size(); ++p)
+      for (size_t v = 0; v < sources.keys[p].size(); ++v)
+        sources.byKey[sources.keys[p][v]].push_back(MergeSourceVertices::Vertex{p, v});
+  auto place = [front](size_t path) { return path == front ? 0 : (path < front ? path + 1 : path); };
+  std::vector<std::pair<size_t, size_t>> candidates;  // (place of the path, vertex index)
+  for (const auto& entry : index) {
+    auto at = sources.byKey.find(entry.first);
+    if (at == sources.byKey.end()) continue;
+    for (const MergeSourceVertices::Vertex& v : at->second) candidates.emplace_back(place(v.path), v.index);
+  }
+  std::sort(candidates.begin(), candidates.end());
+  for (const auto& c : candidates) {
+    const size_t p = pathAt(c.first);
+    const PF_PathVertex& vertex = paths[p].vertices[c.second];
+    if (!Lower(vertex, found, *best)) continue;
+    *best = StartVertex{p, vertex.x, vertex.y, sources.keys[p][c.second]};
+    found = true;
   }
   return found;
 }
@@ -59,9 +94,8 @@ void OrientByLowestVertex(const MergeStartSources& src, const ChainIndex& index,
   if (!LowestSourceVertex(src, index, &best)) return;
   const size_t count = chain->size();
   size_t s = index.at(best.key);
-  const int64_t r = src.ringOfPath[best.path];
-  if (r >= 0) {
-    const std::vector<Vec2>& ring = src.in->rings->points[static_cast<size_t>(r)];
+  if (const std::vector<Vec2>* ringOf = src.vertices->ringOf[best.path]) {
+    const std::vector<Vec2>& ring = *ringOf;
     for (size_t p = 0; p < ring.size(); ++p) {
       if (!(MergeGridKey(ring[p]) == best.key)) continue;
       const MergeKey q = MergeGridKey(ring[(p + 1) % ring.size()]);
@@ -84,19 +118,21 @@ void OrientByFirstCrossing(const MergeStartSources& src, const ChainIndex& index
 
 }  // namespace
 
-MergeStartSources GatherMergeStartSources(const MergeChainInput& in) {
-  MergeStartSources src;
-  src.in = &in;
-  const std::vector<OpPath>& inputs = *in.inputs;
-  src.vertexKeys.resize(inputs.size());
-  src.ringOfPath.assign(inputs.size(), -1);
-  for (size_t p = 0; p < inputs.size(); ++p) {
+MergeSourceVertices IndexMergeSourceVertices(const std::vector<OpPath>& paths,
+                                             std::vector<const std::vector<Vec2>*> ringOf) {
+  MergeSourceVertices out{&paths, std::move(ringOf), std::vector<std::vector<MergeKey>>(paths.size()), {}, 0};
+  for (size_t p = 0; p < paths.size(); ++p) {
     // A path that is not finite never offers a start.
-    if (!OpPathAllFinite(inputs[p])) continue;
-    for (const PF_PathVertex& v : inputs[p].vertices) src.vertexKeys[p].push_back(MergeGridKey(v.x, v.y));
+    if (!OpPathAllFinite(paths[p])) continue;
+    for (const PF_PathVertex& v : paths[p].vertices) out.keys[p].push_back(MergeGridKey(v.x, v.y));
   }
-  for (size_t r = 0; r < in.rings->source.size(); ++r)
-    src.ringOfPath[static_cast<size_t>(in.rings->source[r])] = static_cast<int64_t>(r);
+  return out;
+}
+
+MergeStartSources GatherMergeStartSources(const MergeChainInput& in, const MergeSourceVertices& vertices) {
+  MergeStartSources src;
+  src.vertices = &vertices;
+  src.frontPath = 0;
   src.ruleBPossible = in.mode == kMergeSubtract && !in.keepSourceOrientation && in.hasFirstCross;
   src.firstCrossKey = MergeGridKey(in.firstCross);
   if (src.ruleBPossible)

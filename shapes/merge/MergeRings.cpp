@@ -68,6 +68,11 @@ std::vector<MergeBox> MergeBucketBoxes(const std::vector<Vec2>& ring) {
   return boxes;
 }
 
+Vec2 MergeJitter(uint64_t r) {
+  const double jx = kMergeJitterStep * static_cast<double>(r % kMergeJitterPeriod + 1);
+  return Vec2{jx, jx * kMergeJitterRatio};
+}
+
 MergeRingSet BuildMergeRings(const std::vector<OpPath>& paths) {
   MergeRingSet rings;
   size_t held = 0;
@@ -76,14 +81,17 @@ MergeRingSet BuildMergeRings(const std::vector<OpPath>& paths) {
     if (!MergeRingOf(paths[i], &ring)) continue;
     held += ring.size();
     if (held > kShapeVertexBudget) throw std::length_error("merge rings exceed the shape vertex budget");
-    const uint64_t r = rings.points.size();
-    const double jx = kMergeJitterStep * static_cast<double>(r % kMergeJitterPeriod + 1);
-    rings.jitterX.push_back(jx);
-    rings.jitterY.push_back(jx * kMergeJitterRatio);
-    rings.source.push_back(i);
-    rings.boxes.push_back(MergeBucketBoxes(ring));
-    rings.bounds.push_back(Enclose(rings.boxes.back()));
-    rings.points.push_back(ring);
+    AppendMergeRing(&rings, i, ring);
   }
   return rings;
+}
+
+void AppendMergeRing(MergeRingSet* rings, uint64_t source, const std::vector<Vec2>& ring) {
+  const Vec2 jitter = MergeJitter(rings->points.size());
+  rings->jitterX.push_back(jitter.x);
+  rings->jitterY.push_back(jitter.y);
+  rings->source.push_back(source);
+  rings->boxes.push_back(MergeBucketBoxes(ring));
+  rings->bounds.push_back(Enclose(rings->boxes.back()));
+  rings->points.push_back(ring);
 }

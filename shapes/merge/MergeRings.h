@@ -26,9 +26,15 @@ struct MergeRingSet {
 // take part with. Offset Paths and the exclude resolution ask the same question through it.
 bool MergeRingOf(const OpPath& path, std::vector<Vec2>* ring);
 
+// The shift of ring r: k = (r mod 7) + 1, (0.013·k, 0.013·k·1.618).
+Vec2 MergeJitter(uint64_t r);
+
 // The rings of the paths in list order, numbered in order of the paths that yield one.
 // Throws std::length_error when their points together exceed the shape vertex budget.
 MergeRingSet BuildMergeRings(const std::vector<OpPath>& paths);
+
+// Adds the ring of input path `source` as the set's next ring, with its shift and boxes.
+void AppendMergeRing(MergeRingSet* rings, uint64_t source, const std::vector<Vec2>& ring);
 
 // The bucket boxes of one ring: bucket b holds segments 32b .. min(32b + 32, n) − 1 and its
 // box spans both end points of each.

@@ -50,6 +50,8 @@ TYPED_TEST(AccumulateTest, CompositeOfTheAverageFollowsTheOverRule) {
   target.Fill(PixelOfT<Pixel>(1.0, 0.0, 0.0, 0.8));  // opaque blue-ish
   target.At(2, 0) = PixelOfT<Pixel>(0.0, 0.0, 0.0, 0.0);
   target.At(3, 0) = PixelOfT<Pixel>(1.0, 1.0, 1.0, 1.0);
+  target.At(1, 1) = PixelOfT<Pixel>(0.0, 0.0, 0.0, 0.0);
+  target.At(2, 1) = PixelOfT<Pixel>(0.0, 0.0, 0.0, 0.0);
   std::vector<float> accum(4 * 2 * 4, 0.0f);
   auto put = [&](int x, int y, float a, float r, float g, float b) {
     float* p = &accum[(static_cast<size_t>(y) * 4 + x) * 4];
@@ -60,6 +62,8 @@ TYPED_TEST(AccumulateTest, CompositeOfTheAverageFollowsTheOverRule) {
   put(2, 0, 1.0f, 1.0f, 0.0f, 0.0f);  // ... over a transparent pixel
   put(3, 0, 2.0f, 0.0f, 2.0f, 0.0f);  // a half-transparent green mark in all four samples
   put(0, 1, 1e-6f, 1e-6f, 0.0f, 0.0f);  // too faint to count
+  put(1, 1, 5e-4f, 5e-4f, 0.0f, 0.0f);  // faint red marks, above the floor of 1e-6 ...
+  put(2, 1, 2e-6f, 0.0f, 2e-6f, 0.0f);  // ... green ones just above it
   this->Composite(&target, accum, 0.25);
 
   const double tol = this->kTolerance;
@@ -68,6 +72,9 @@ TYPED_TEST(AccumulateTest, CompositeOfTheAverageFollowsTheOverRule) {
   ExpectPixelNearT(target.At(1, 0), PixelOfT<Pixel>(1.0, 0.25, 0.0, 0.6), tol);
   ExpectPixelNearT(target.At(2, 0), PixelOfT<Pixel>(0.25, 1.0, 0.0, 0.0), tol);
   ExpectPixelNearT(target.At(3, 0), PixelOfT<Pixel>(1.0, 0.5, 1.0, 0.5), tol);
+  // Over transparency the faintest counted marks keep their own colour, at alpha A / 4.
+  ExpectPixelNearT(target.At(1, 1), PixelOfT<Pixel>(1.25e-4, 1.0, 0.0, 0.0), tol);
+  ExpectPixelNearT(target.At(2, 1), PixelOfT<Pixel>(5e-7, 0.0, 1.0, 0.0), tol);
   // Pixels with no or almost no alpha sum keep what the target held.
   ExpectPixelNearT(target.At(0, 1), PixelOfT<Pixel>(1.0, 0.0, 0.0, 0.8));
   ExpectPixelNearT(target.At(3, 1), PixelOfT<Pixel>(1.0, 0.0, 0.0, 0.8));

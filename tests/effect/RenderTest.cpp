@@ -2,6 +2,7 @@
 // the format fallback and the guards on unusable worlds.
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "MaskBuilders.h"
 #include "RenderRig.h"
@@ -178,16 +179,53 @@ TEST_F(RenderTest, SixteenBitOutputWithoutWorldSuiteFollowsTheDeepFlag) {
   EXPECT_TRUE(rig.host.OpenSuites().empty());
 }
 
-TEST_F(RenderTest, InstanceScaleZeroOrNotANumberDrawsNoMarkAtAll) {
-  auto image = Grid(PF_PixelFormat_ARGB32, 4, 4);
-  PF_LayerDef* instances[kInstanceLayerCount] = {nullptr, image->def(), nullptr, nullptr, nullptr};
-  for (double scale : {0.0, -5.0, std::nan("")}) {
-    rig.records[kParamInstanceScale].u.fs_d.value = scale;
-    sim::OwnedWorld out(PF_PixelFormat_ARGB32, 16, 16);
-    BlockPtr block = RenderRig::Block({Hit{8, 8, 0, 0}});
+// "Instance Scale" picks the image and its drawing scale. The instance is 2 x 2, opaque, its
+// left column red 0 and its right column red 200; halved it is one pixel of red 100. Hit 0 sits
+// on the centre of pixel (8, 8), hit 1 a quarter pixel left of the centre of pixel (21, 8).
+// - 0, below 0 or not a number: no mark at all.
+// - 0.0001 %: eff is raised to 0.001 and the image reduced to its one pixel at scale 0.002;
+//   only a pixel whose centre is the hit's own reaches it, so hit 0 paints (8, 8) alone.
+// - exactly 50 %: reduced too, drawn at scale 1. Hit 0 covers (8, 8) whole; hit 1 covers
+//   three quarters of (20, 8) and a quarter of (21, 8). The full-size image at scale 0.5 would
+//   put its left column, red 0, on (20, 8) instead.
+TEST_F(RenderTest, InstanceScaleChoosesTheImageDrawn) {
+  sim::OwnedWorld image(PF_PixelFormat_ARGB32, 2, 2);
+  for (int y = 0; y < 2; ++y) {
+    image.SetRaw(0, y, 255, 0, 0, 0);
+    image.SetRaw(1, y, 255, 200, 0, 0);
+  }
+  PF_LayerDef* instances[kInstanceLayerCount] = {nullptr, image.def(), nullptr, nullptr, nullptr};
+  struct Painted {
+    int x, y, alpha, red;
+  };
+  struct Case {
+    double scale;
+    std::vector<Painted> painted;  // every other pixel stays transparent
+  };
+  const Case cases[] = {
+      {0.0, {}},
+      {-5.0, {}},
+      {std::nan(""), {}},
+      {1e-4, {{8, 8, 255, 100}}},
+      {50.0, {{8, 8, 255, 100}, {20, 8, 191, 100}, {21, 8, 64, 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    rig.records[kParamInstanceScale].u.fs_d.value = c.scale;
+    sim::OwnedWorld out(PF_PixelFormat_ARGB32, 32, 16);
+    BlockPtr block = RenderRig::Block({Hit{8.5, 8.5, 0, 0}, Hit{20.75, 8.5, 0, 0}});
     ASSERT_EQ(rig.Run(out.def(), nullptr, block.get(), instances), PF_Err_NONE);
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 16; ++x) ASSERT_EQ(PixelOf<PF_Pixel>(out, x, y).alpha, 0) << scale;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 32; ++x) {
+        Painted want{x, y, 0, 0};
+        for (const Painted& p : c.painted) {
+          if (p.x == x && p.y == y) want = p;
+        }
+        const PF_Pixel& got = PixelOf<PF_Pixel>(out, x, y);
+        ASSERT_EQ(got.alpha, want.alpha) << x << "," << y;
+        ASSERT_EQ(got.red, want.red) << x << "," << y;
+      }
+    }
   }
 }
 

@@ -212,17 +212,18 @@ TEST_F(LayerPaths, PointsAreMappedThenScaled) {
 TEST(FlattenOpPath, SegmentsFollowVertexCountAndClosure) {
   const auto vertex = [](double x, double y) { return PF_PathVertex{x, y, x, y, x, y}; };
   std::vector<FetchedPath> paths;
+  size_t edges = 0;
 
   OpPath single;
   single.vertices = {vertex(1, 1)};
   single.closed = 1;
-  FlattenOpPath(single, kAffine2Identity, 1, 1, &paths);
+  FlattenOpPath(single, kAffine2Identity, 1, 1, &paths, &edges);
   EXPECT_TRUE(paths.empty());
 
   OpPath twoClosed;
   twoClosed.vertices = {vertex(0, 0), vertex(10, 0)};
   twoClosed.closed = 1;
-  FlattenOpPath(twoClosed, kAffine2Identity, 2, 1, &paths);
+  FlattenOpPath(twoClosed, kAffine2Identity, 2, 1, &paths, &edges);
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(paths[0].open, 0);
   ASSERT_EQ(paths[0].segments.size(), 2u);
@@ -233,11 +234,12 @@ TEST(FlattenOpPath, SegmentsFollowVertexCountAndClosure) {
 
   OpPath threeOpen;
   threeOpen.vertices = {vertex(0, 0), vertex(10, 0), vertex(10, 10)};
-  FlattenOpPath(threeOpen, kAffine2Identity, 1, 1, &paths);
+  FlattenOpPath(threeOpen, kAffine2Identity, 1, 1, &paths, &edges);
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(paths[1].open, 1);
   ASSERT_EQ(paths[1].segments.size(), 2u);
   ExpectPoint(paths[1].segments[1].points.back(), 10, 10);
+  EXPECT_EQ(edges, 4u);  // straight segments, one edge each
 }
 
 // Only shape layers have Contents. A layer whose type cannot be read gives its masks, and

@@ -11,14 +11,6 @@ namespace {
 
 using namespace merge_test;
 
-std::vector<OpPath> Marked(std::vector<OpPath> paths) {
-  for (OpPath& p : paths) {
-    p.compoundMember = 1;
-    p.excludePending = 1;
-  }
-  return paths;
-}
-
 std::vector<OpPath> Resolved(std::vector<OpPath> paths) {
   ResolveExcludePieces(&paths);
   return paths;
@@ -33,12 +25,12 @@ void ExpectResolvedFlags(const std::vector<OpPath>& out) {
 
 // Lists the resolution leaves exactly as they are.
 TEST(ExcludeResolution, LeavesListsThatDoNotQualify) {
-  std::vector<OpPath> oneUnmarked = Marked({Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)});
+  std::vector<OpPath> oneUnmarked = MarkedForExclude({Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)});
   oneUnmarked[1].excludePending = 0;
   const std::vector<std::vector<OpPath>> cases = {
       {},
       oneUnmarked,
-      Marked({Rect(0, 0, 10, 10)}),  // a single marked path keeps its mark
+      MarkedForExclude({Rect(0, 0, 10, 10)}),  // a single marked path keeps its mark
   };
   for (const std::vector<OpPath>& given : cases) {
     const std::vector<OpPath> out = Resolved(given);
@@ -50,7 +42,7 @@ TEST(ExcludeResolution, LeavesListsThatDoNotQualify) {
 // Each path minus the others, pieces grouped by source in source order.
 TEST(ExcludeResolution, EachPathLosesWhatTheOthersCover) {
   const OpPath a = Rect(0, 0, 10, 10), b = Rect(5, 5, 15, 15);
-  const std::vector<OpPath> out = Resolved(Marked({a, b}));
+  const std::vector<OpPath> out = Resolved(MarkedForExclude({a, b}));
   ASSERT_EQ(out.size(), 2u);
   ExpectResolvedFlags(out);
   // A minus B keeps A's orientation and starts at A's lowest vertex on it, (0, 10); B minus A
@@ -85,7 +77,7 @@ TEST(ExcludeResolution, UncrossedPathsComeBackAsGiven) {
       {"nested, small first", {small, large}, {1, 0}},
   };
   for (const Case& c : cases) {
-    const std::vector<OpPath> given = Marked(c.paths);
+    const std::vector<OpPath> given = MarkedForExclude(c.paths);
     const std::vector<OpPath> out = Resolved(given);
     ASSERT_EQ(out.size(), c.expected.size()) << c.name;
     for (size_t k = 0; k < out.size(); ++k) {
@@ -114,18 +106,18 @@ TEST(ExcludeResolution, PathsWithoutARing) {
       {"with a NaN path", {nanPath, square}},
   };
   for (const Case& c : cases) {
-    const std::vector<OpPath> out = Resolved(Marked(c.paths));
+    const std::vector<OpPath> out = Resolved(MarkedForExclude(c.paths));
     ASSERT_EQ(out.size(), 1u) << c.name;
     OpPath expected = square;
     expected.closed = 1;
     expected.compoundMember = 1;
     EXPECT_TRUE(SameBits(out[0], expected)) << c.name;
   }
-  EXPECT_TRUE(Resolved(Marked({point, OpPath{}})).empty());
+  EXPECT_TRUE(Resolved(MarkedForExclude({point, OpPath{}})).empty());
 
   // A ringless path among others that have rings: the pieces of the others, as without it.
-  const std::vector<OpPath> without = Resolved(Marked({Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)}));
-  const std::vector<OpPath> with = Resolved(Marked({Rect(0, 0, 10, 10), point, Rect(5, 5, 15, 15)}));
+  const std::vector<OpPath> without = Resolved(MarkedForExclude({Rect(0, 0, 10, 10), Rect(5, 5, 15, 15)}));
+  const std::vector<OpPath> with = Resolved(MarkedForExclude({Rect(0, 0, 10, 10), point, Rect(5, 5, 15, 15)}));
   ASSERT_EQ(with.size(), without.size());
   for (size_t k = 0; k < with.size(); ++k) EXPECT_TRUE(SameBits(with[k], without[k])) << k;
 }
@@ -134,7 +126,7 @@ TEST(ExcludeResolution, PathsWithoutARing) {
 // exactly one covers stays.
 TEST(ExcludeResolution, ThreeSquaresOverOneRegion) {
   const std::vector<OpPath> squares = {Rect(0, 0, 12, 12), Rect(4, 4, 16, 16), Rect(8, 8, 20, 20)};
-  const std::vector<OpPath> out = Resolved(Marked(squares));
+  const std::vector<OpPath> out = Resolved(MarkedForExclude(squares));
   ASSERT_FALSE(out.empty());
   ExpectResolvedFlags(out);
   for (const OpPath& p : out) EXPECT_EQ(p.closed, 1);

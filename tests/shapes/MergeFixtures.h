@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "paths/PathRecords.h"
@@ -93,6 +94,20 @@ inline bool AllFinite(const std::vector<OpPath>& paths) {
           !std::isfinite(v.tan_out_x) || !std::isfinite(v.tan_out_y))
         return false;
   return true;
+}
+
+// The paths as an exclude merge leaves them: compound members awaiting the resolution. Built
+// as marked copies instead of flagging a copied list in place: g++ 12 at -O3 inlines that loop
+// into the tests and falsely reports -Wstringop-overflow past the list's end.
+inline std::vector<OpPath> MarkedForExclude(const std::vector<OpPath>& given) {
+  std::vector<OpPath> paths;
+  paths.reserve(given.size());
+  for (OpPath p : given) {
+    p.compoundMember = 1;
+    p.excludePending = 1;
+    paths.push_back(std::move(p));
+  }
+  return paths;
 }
 
 }  // namespace merge_test

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "OffsetGeometry.h"
@@ -234,11 +235,13 @@ std::vector<OpPath> OverlappingPair(uint8_t compound, uint8_t exclude) {
 
 // Compound members are united before they are offset. A pending exclude is resolved first
 // into its pieces, the rectangle 0..50 x 0..100 and B's U around the square's right half;
-// with one copy and a positive amount the grown pieces are united once more. Expected boxes
-// and twice-areas of the outputs, by hand (miter joins: offsets of axis-aligned polygons).
+// with one copy and a positive amount the grown pieces are united once more, and the union
+// marks its rings as compound members. Expected boxes, twice-areas and compound flags of the
+// outputs, by hand (miter joins: offsets of axis-aligned polygons).
 TEST(ApplyOffsetOp, CompoundAndExcludeInputs) {
   struct Ring {
     double minX, minY, maxX, maxY, area2;
+    int compound = -1;  // -1: not checked
   };
   struct Case {
     const char* name;
@@ -255,7 +258,7 @@ TEST(ApplyOffsetOp, CompoundAndExcludeInputs) {
        {{-10, -10, 110, 110, 2 * 120 * 120}, {40, -30, 160, 130, 2 * 120 * 160}}},
       // Grown by 30 the rectangle covers what is left of the U's notch: one outline, the
       // union of the boxes -30..80 x -30..130 and 20..180 x -50..150.
-      {"exclude grown: united", OverlappingPair(1, 1), 30, 1, {{-30, -50, 180, 150, 2 * 40000}}},
+      {"exclude grown: united", OverlappingPair(1, 1), 30, 1, {{-30, -50, 180, 150, 2 * 40000, 1}}},
       {"exclude with two copies: not united", OverlappingPair(1, 1), 30, 2,
        {{-30, -30, 80, 130, 2 * 110 * 160}, {-60, -60, 110, 160, 2 * 170 * 220},
         {20, -50, 180, 150, 2 * (160 * 200 - 50 * 40)}, {-10, -80, 210, 180, 0}}},
@@ -264,6 +267,9 @@ TEST(ApplyOffsetOp, CompoundAndExcludeInputs) {
       // whose kept points may stand up to a pixel out (they need only be 4 px from the piece).
       {"exclude shrunk: not united", OverlappingPair(1, 1), -5, 1,
        {{5, 5, 45, 95, 2 * 40 * 90}, {55, -15, 145, 115, 2 * (2 * 90 * 10 + 40 * 110)}}, 1.01},
+      // Shrunk by 2 both pieces are sound rings, taken whole: they stay two shapes, flag 0.
+      {"exclude shrunk a little: two rings", OverlappingPair(1, 1), -2, 1,
+       {{2, 2, 48, 98, 2 * 46 * 96, 0}, {52, -18, 148, 118, 2 * (96 * 136 - 50 * 104), 0}}},
       {"one path awaiting an exclude is offset as it is", {OverlappingPair(1, 1)[1]}, 10, 1,
        {{40, -30, 160, 130, 2 * 120 * 160}}},
   };
@@ -277,7 +283,7 @@ TEST(ApplyOffsetOp, CompoundAndExcludeInputs) {
     std::vector<Ring> got, want = c.rings;
     for (const OpPath& p : out) {
       const Box b = BoxOf(p);
-      got.push_back({b.minX, b.minY, b.maxX, b.maxY, std::fabs(Area2(p.vertices))});
+      got.push_back({b.minX, b.minY, b.maxX, b.maxY, std::fabs(Area2(p.vertices)), p.compoundMember});
     }
     std::sort(got.begin(), got.end(), less);
     std::sort(want.begin(), want.end(), less);
@@ -288,6 +294,9 @@ TEST(ApplyOffsetOp, CompoundAndExcludeInputs) {
       EXPECT_NEAR(got[i].maxY, want[i].maxY, c.boxTolerance);
       if (want[i].area2 > 0) {
         EXPECT_NEAR(got[i].area2, want[i].area2, 1e-3);
+      }
+      if (want[i].compound >= 0) {
+        EXPECT_EQ(got[i].compound, want[i].compound);
       }
     }
   }
@@ -314,6 +323,47 @@ TEST(ApplyOffsetOp, UnsoundRingsAreDropped) {
   EXPECT_EQ(Apply({sliver}, -0.9).size(), 1u);  // 4.2 x 0.3: twice-area 2.52
   EXPECT_TRUE(Apply({Square()}, -49.9).empty());
   EXPECT_EQ(Apply({Square()}, -49).size(), 1u);
+}
+
+// A ring that does not cross itself is taken whole (flag 0) only when it winds round the test
+// point, and the same way as the source; otherwise the retry's loops come out, with the
+// source's flag (1 here), or nothing.
+// - A parallelogram 20 high with 45 degree ends. Shrunk by 5 it is the parallelogram y 5..15
+//   between the lines x - y = 5 sqrt 2 and x - y = 200 - 5 sqrt 2. Shrunk by 15 its long sides
+//   pass each other: what is left runs anticlockwise round the test point while the source
+//   runs clockwise, and so does every loop of the retry.
+// - A long triangle, base 40 and apex 200 to the right, inradius r = 8000 / (40 + 2 sqrt 40400)
+//   = 18.1. Shrunk by d it is the triangle scaled by (r - d) / r about its incentre (18.1, 20).
+//   The test point, the mean of its 2 px samples, lies near x = 91: shrunk by 8 the apex is at
+//   x = 120 and the ring holds it; shrunk by 14 the apex is at x = 59 and the ring misses it,
+//   so the same triangle comes out of the retry as a loop.
+TEST(ApplyOffsetOp, RingIsTakenWholeOnlyAroundTheTestPointLikeTheSource) {
+  OpPath strip = MakePath({{0, 0}, {200, 0}, {220, 20}, {20, 20}}, true);
+  OpPath triangle = MakePath({{0, 0}, {200, 20}, {0, 40}}, true);
+  strip.compoundMember = triangle.compoundMember = 1;
+  const double r = 8000 / (40 + 2 * std::sqrt(40400.0));
+  auto shrunkTriangle = [r](double d) { return 8000 * (r - d) / r * (r - d) / r; };
+  struct Case {
+    const char* name;
+    const OpPath& path;
+    double amount;
+    std::vector<std::pair<uint8_t, double>> rings;  // compound flag and twice-area, in order
+  };
+  const Case cases[] = {
+      {"strip shrunk by 5", strip, -5, {{0, 2 * 10 * (200 - 10 * std::sqrt(2.0))}}},
+      {"strip shrunk past its middle", strip, -15, {}},
+      {"triangle shrunk round the test point", triangle, -8, {{0, shrunkTriangle(8)}}},
+      {"triangle shrunk off the test point", triangle, -14, {{1, shrunkTriangle(14)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<OpPath> out = Apply({c.path}, c.amount);
+    ASSERT_EQ(out.size(), c.rings.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      ExpectOutputRecord(out[i], c.rings[i].first);
+      EXPECT_NEAR(Area2(out[i].vertices), c.rings[i].second, 1e-6);
+    }
+  }
 }
 
 // The stadium around a segment from (0,0) to (100,0): side one at y = -10, the end cap, side

@@ -11,11 +11,8 @@
 #include <vector>
 
 #include "PluginModule.h"
-#include "Scene.h"
 #include "SceneRender.h"
-#include "SimHost.h"
-#include "effect/Vantrel.h"
-#include "effect/CrossLayerHits.h"
+#include "SubjectProbeScene.h"
 
 namespace {
 
@@ -25,40 +22,10 @@ struct Point {
 
 class OperatorScene : public ::testing::Test {
  protected:
-  ~OperatorScene() override { S_aegp_registered = false; }
-
   // The crossings between the Contents of a "Subject" and a "Probe" shape layer, sorted by x
   // then y. Both layers and the effect's plate sit untransformed in one composition.
   std::vector<Hit> Crossings(const std::string& subject, const std::string& probe) {
-    const std::string text = R"({"comps": [{"name": "Main", "width": 400, "height": 400, "fps": 24, "layers": [
-        {"name": "Plate", "kind": "solid", "color": [0, 0, 0]},
-        {"name": "Subject", "kind": "shape", "contents": )" + subject + R"(},
-        {"name": "Probe", "kind": "shape", "contents": )" + probe + R"(}]}],
-      "effect": {"comp": "Main", "layer": "Plate"}, "render": {"time": 0}})";
-    sim::SimHost host;
-    sim::Scene scene;
-    std::string error;
-    EXPECT_TRUE(sim::LoadSceneText(text, ".", host, &scene, &error)) << error;
-    if (!scene.effectComp) return {};
-    for (int slot = 0; slot < kPathsLayerCount; ++slot) host.effect().layerParams[PathsLayerParam(slot)] = 0;
-    host.effect().layerParams[PathsLayerParam(0)] = scene.effectComp->layers[1]->id;
-    host.effect().layerParams[PathsLayerParam(1)] = scene.effectComp->layers[2]->id;
-    S_aegp_registered = true;
-    S_aegp_plugin_id = 77;
-
-    PF_InData in{};
-    in.effect_ref = sim::EffectRefOf(&host.effect());
-    in.appl_id = VANTREL_FOURCC('F', 'X', 'T', 'C');
-    in.pica_basicP = host.BasicSuite();
-    in.time_scale = 24;
-    in.downsample_x = PF_RationalScale{1, 1};
-    in.downsample_y = PF_RationalScale{1, 1};
-    const int none[kPathsLayerCount] = {1, 1, 1, 1, 1};
-    std::vector<Hit> hits;
-    bool anyLayer = false;
-    ComputeCrossLayerHits(&in, none, none, true, false, 0, &hits, &anyLayer);
-    EXPECT_TRUE(anyLayer);
-    EXPECT_TRUE(host.ledger().Problems().empty());
+    std::vector<Hit> hits = SubjectProbeCrossings(subject, probe);
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     return hits;
   }

@@ -53,6 +53,16 @@ TEST(ResolveRingSelfCrossings, LoopsOfHandMadeRings) {
       {"two crossings in one grid cell",
        Vertices({{0, 0}, {100, 100}, {100, 0.4}, {0, 100.4}, {0, 100}, {100, 0}}), kFarSource, 0, -1, true,
        {{{50.2, 50.2}, {100, 100}, {100, 0.4}}, {{50.2, 50.2}, {0, 100.4}, {0, 100}, {100, 0}, {0, 0}}}},
+      // The same ring with the strands 0.8 apart: (50.4, 50.4) lies in half-pixel cell 101 and
+      // (50, 50) in cell 100, so both are crossings, although one whole-pixel cell holds both.
+      // Along segment 0, (50, 50) comes first: the loop between the two is the sliver (50,50)
+      // (50.4,50.4) (0,100.8) (0,100) of twice-area 80.32; the other two run anticlockwise.
+      {"crossings in neighbouring half-pixel cells, anticlockwise loops",
+       Vertices({{0, 0}, {100, 100}, {100, 0.8}, {0, 100.8}, {0, 100}, {100, 0}}), kFarSource, 0, -1, true,
+       {{{50.4, 50.4}, {100, 100}, {100, 0.8}}, {{50, 50}, {100, 0}, {0, 0}}}},
+      {"crossings in neighbouring half-pixel cells, clockwise sliver",
+       Vertices({{0, 0}, {100, 100}, {100, 0.8}, {0, 100.8}, {0, 100}, {100, 0}}), kFarSource, 0, 1, true,
+       {{{50, 50}, {50.4, 50.4}, {0, 100.8}, {0, 100}}}},
       // Segment 5 is crossed by segment 0 at u = 0.75 (found first) and by segment 2 at u = 0.25:
       // along the ring the second comes first.
       {"two crossings on one segment, anticlockwise loop", TwoCrossingsOnOneSegment(), kFarSource, 0, -1, true,

@@ -233,6 +233,44 @@ TEST(TrimPaths, SequenceWeighsLengthsByScale) {
   EXPECT_TRUE(optest::SamePath(out[1], paths[1]));
 }
 
+// A stretch that covers a path to within 0.01 px keeps the input path itself (handles and
+// closedness); one that falls 0.02 px short is cut from the samples. Compound: the 100 px
+// square with handles and a 300 px line, 400 units; 0.00125 % of them is 0.005 px.
+// Sequential: the square and a 100 px line, 200 units; 49.9975 % of them ends 0.005 px before
+// the square does.
+TEST(TrimPaths, StretchWithinAHundredthOfAPathKeepsThePath) {
+  std::vector<OpPath> compound = {SquareWithHandles(), Line(0, 50, 300, 50)};
+  for (OpPath& p : compound) p.compoundMember = 1;
+  const std::vector<OpPath> sequence = {SquareWithHandles(), Line(0, 50, 100, 50)};
+  struct Case {
+    const char* name;
+    const std::vector<OpPath>& paths;
+    bool individually;
+    double start, end;
+    double kept;  // length of the square's stretch; 100 means the square itself
+  };
+  const Case cases[] = {
+      {"compound, from 0.005 px", compound, false, 0.00125, 50, 100},
+      {"compound, from 0.02 px", compound, false, 0.005, 50, 99.98},
+      {"compound, to 99.995 px", compound, false, 0, 24.99875, 100},
+      {"compound, to 99.98 px", compound, false, 0, 24.995, 99.98},
+      {"sequential, from 0.005 px", sequence, true, 0.0025, 50, 100},
+      {"sequential, to 99.995 px", sequence, true, 0, 49.9975, 100},
+      {"sequential, to 99.98 px", sequence, true, 0, 49.99, 99.98},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<OpPath> out = Trimmed(c.paths, c.start, c.end, 0, c.individually);
+    ASSERT_FALSE(out.empty());
+    if (c.kept == 100) {
+      EXPECT_TRUE(optest::SamePath(out[0], c.paths[0]));
+    } else {
+      EXPECT_EQ(out[0].closed, 0);
+      EXPECT_NEAR(PolylineLength(out[0]), c.kept, 1e-6);
+    }
+  }
+}
+
 // A path too short to measure keeps its weight in the total but takes no place in the
 // sequence: 0.009 px at scale 1e-6 weighs 9,000 of 9,200 units, so the two 100 px paths around
 // it lie within the first 2.2 % and a range of 0..50 % covers both whole.
@@ -259,11 +297,12 @@ TEST(TrimPaths, IndividuallyNeedsTwoPaths) {
 // Whatever the trim does, it does to the resolved list: a pending exclude is cut first,
 // also when the span empties the list or keeps it whole, or a value is broken.
 TEST(TrimPaths, PendingExcludeIsResolvedFirst) {
-  std::vector<OpPath> marked = {Square(0, 0, 40), Square(20, 20, 40)};
-  for (OpPath& p : marked) {
-    p.compoundMember = 1;
-    p.excludePending = 1;
-  }
+  // The squares are marked before they make the list: g++ 12 at -O3 reports a false
+  // -Wstringop-overflow on a loop that flags the list in place.
+  OpPath a = Square(0, 0, 40), b = Square(20, 20, 40);
+  a.compoundMember = b.compoundMember = 1;
+  a.excludePending = b.excludePending = 1;
+  const std::vector<OpPath> marked = {a, b};
   std::vector<OpPath> resolved = marked;
   ResolveExcludePieces(&resolved);
   ASSERT_FALSE(SameList(resolved, marked)) << "the overlapping squares are cut";

@@ -1,0 +1,301 @@
+// The self-crossing search of an offset ring, in two forms with one result.
+//
+// The plain form tests every segment pair (i < j, not neighbours, not the pair 0, n - 1) of
+// every two buckets of 32 segments whose boxes overlap, in the order (i / 32, j / 32, i, j),
+// and keeps a crossing unless an earlier one lies in its half-pixel cell. On a ring that folds
+// over itself every bucket pair overlaps, and that is every segment pair.
+//
+// The fast form tests only the pairs that can pass the same test (shapes/CrossablePairs.h),
+// each with the same arithmetic and the same bucket check, and keeps per half-pixel cell the
+// passing pair that comes first in that order; numbered in that order, its crossings are the
+// plain form's.
+#include "shapes/RingCrossingSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "sdk/Saturate.h"
+#include "shapes/CrossablePairs.h"
+#include "shapes/WorkBudget.h"
+
+namespace {
+
+constexpr size_t kBucketSegments = 32;
+
+struct Box {
+  double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+};
+
+void S_Grow(Box* b, const PF_PathVertex& p) {
+  b->minX = std::min(b->minX, p.x);
+  b->minY = std::min(b->minY, p.y);
+  b->maxX = std::max(b->maxX, p.x);
+  b->maxY = std::max(b->maxY, p.y);
+}
+
+// Touching boxes overlap; there is no margin.
+bool S_Overlap(const Box& a, const Box& b) {
+  return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
+}
+
+// The ring with the boxes of its buckets of 32 segments. Segment k starts at point k and its
+// difference runs to point k + 1 (mod n), computed where it is needed, always the same way.
+struct RingSegments {
+  const std::vector<PF_PathVertex>& r;
+  size_t n;
+  std::vector<Box> boxes;
+};
+
+Vec2 S_Start(const RingSegments& rs, size_t k) { return Vec2{rs.r[k].x, rs.r[k].y}; }
+
+Vec2 S_Difference(const RingSegments& rs, size_t k) {
+  const PF_PathVertex& a = rs.r[k];
+  const PF_PathVertex& b = rs.r[k + 1 == rs.n ? 0 : k + 1];
+  return Vec2{b.x - a.x, b.y - a.y};
+}
+
+RingSegments S_Segments(const std::vector<PF_PathVertex>& r) {
+  RingSegments rs{r, r.size(), std::vector<Box>((r.size() + kBucketSegments - 1) / kBucketSegments)};
+  for (size_t k = 0; k < rs.n; ++k) {
+    S_Grow(&rs.boxes[k / kBucketSegments], r[k]);
+    S_Grow(&rs.boxes[k / kBucketSegments], r[(k + 1) % rs.n]);
+  }
+  return rs;
+}
+
+// The half-pixel grid cell of a crossing; coordinates beyond the 64-bit range saturate.
+int64_t S_GridKey(double v) {
+  return SaturatingTrunc(std::floor(2 * v + 0.5), std::numeric_limits<int64_t>::min(),
+                         std::numeric_limits<int64_t>::max(), 0);
+}
+
+// The ring's points and two entries per crossing held must stay within the vertex budget.
+void S_CheckBudget(size_t n, size_t crossings) {
+  if (n > kShapeVertexBudget || crossings > (kShapeVertexBudget - n) / 2)
+    throw std::length_error("ring self-crossings exceed the shape vertex budget");
+}
+
+struct Crossing {
+  size_t i, j;
+  double t, u;
+  Vec2 p;
+};
+
+// Both forms test a pair here, so that both compute the same doubles. A crossing at a
+// segment's end counts only on the segment starting there.
+bool S_CrossPair(size_t i, Vec2 a, Vec2 da, size_t j, Vec2 b, Vec2 db, Crossing* c) {
+  const double den = da.x * db.y - db.x * da.y;
+  if (!(std::fabs(den) >= 1e-12)) return false;  // parallel, degenerate or not a number
+  const double wx = b.x - a.x, wy = b.y - a.y;
+  // Written as true comparisons, so a parameter that is not a number is no crossing.
+  const double t = (wx * db.y - wy * db.x) / den;
+  if (!(t >= 0 && t < 0.999999999)) return false;
+  const double u = (wx * da.y - wy * da.x) / den;
+  if (!(u >= 0 && u < 0.999999999)) return false;
+  *c = Crossing{i, j, t, u, Vec2{a.x + t * da.x, a.y + t * da.y}};
+  return true;
+}
+
+bool S_CrossPair(const RingSegments& rs, size_t i, size_t j, Crossing* c) {
+  return S_CrossPair(i, S_Start(rs, i), S_Difference(rs, i), j, S_Start(rs, j), S_Difference(rs, j), c);
+}
+
+bool S_Neighbours(size_t i, size_t j, size_t n) { return j <= i + 1 || (i == 0 && j == n - 1); }
+
+// The plain search's order of the pairs i < j.
+bool S_PlainBefore(const Crossing& a, const Crossing& b) {
+  const size_t ab1 = a.i / kBucketSegments, ab2 = a.j / kBucketSegments;
+  const size_t bb1 = b.i / kBucketSegments, bb2 = b.j / kBucketSegments;
+  if (ab1 != bb1) return ab1 < bb1;
+  if (ab2 != bb2) return ab2 < bb2;
+  if (a.i != b.i) return a.i < b.i;
+  return a.j < b.j;
+}
+
+void S_Record(const Crossing& c, RingCrossingSet* out) {
+  const size_t number = out->points.size();
+  out->points.push_back(c.p);
+  out->entries.push_back(RingCrossingEntry{c.i, c.t, number});
+  out->entries.push_back(RingCrossingEntry{c.j, c.u, number});
+}
+
+// Per half-pixel cell, the passing pair that the plain order meets first. A pair offered
+// twice changes nothing. The cells of the ring's box (with a margin for the rounding of the
+// crossing points) are looked up directly in a table laid out column by column, where the
+// sweep meets them in order, when that table holds at most a few cells per segment; other
+// cells go to an open-addressing table (linear probing, at most half full). Both hold
+// indices into the kept crossings, fewer than the vertex budget.
+class FirstPerCell {
+ public:
+  FirstPerCell(size_t ringSize, const Box& bounds) : ringSize_(ringSize), slots_(1024, kEmpty) {
+    constexpr double kMost = 1e15;  // keys of the box stay far from the 64-bit range
+    if (!(std::fabs(bounds.minX) <= kMost && std::fabs(bounds.maxX) <= kMost && std::fabs(bounds.minY) <= kMost &&
+          std::fabs(bounds.maxY) <= kMost))
+      return;
+    x0_ = S_GridKey(bounds.minX) - 2;
+    y0_ = S_GridKey(bounds.minY) - 2;
+    columns_ = S_GridKey(bounds.maxX) + 3 - x0_;
+    rows_ = S_GridKey(bounds.maxY) + 3 - y0_;
+    if (static_cast<double>(columns_) * static_cast<double>(rows_) <= 4.0 * static_cast<double>(ringSize) + 4096)
+      cells_.assign(static_cast<size_t>(columns_ * rows_), kEmpty);
+    else
+      columns_ = rows_ = 0;
+  }
+
+  void Offer(const Crossing& c) {
+    const int64_t kx = S_GridKey(c.p.x), ky = S_GridKey(c.p.y);
+    if (InBox(kx, ky)) {
+      uint32_t& cell = cells_[static_cast<size_t>((kx - x0_) * rows_ + (ky - y0_))];
+      if (cell == kEmpty)
+        cell = Add(kx, ky, c);
+      else if (S_PlainBefore(c, kept_[cell].crossing))
+        kept_[cell].crossing = c;
+      return;
+    }
+    size_t slot = Hash(kx, ky) & (slots_.size() - 1);
+    for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
+      Kept& k = kept_[slots_[slot]];
+      if (k.kx != kx || k.ky != ky) continue;
+      if (S_PlainBefore(c, k.crossing)) k.crossing = c;
+      return;
+    }
+    slots_[slot] = Add(kx, ky, c);
+    if (2 * ++hashed_ > slots_.size()) Grow();
+  }
+
+  RingCrossingSet Numbered() const {
+    std::vector<Crossing> order;
+    order.reserve(kept_.size());
+    for (const Kept& k : kept_) order.push_back(k.crossing);
+    std::sort(order.begin(), order.end(), S_PlainBefore);
+    RingCrossingSet out;
+    out.points.reserve(order.size());
+    out.entries.reserve(2 * order.size());
+    for (const Crossing& c : order) S_Record(c, &out);
+    return out;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = ~uint32_t{0};
+
+  struct Kept {
+    int64_t kx, ky;
+    Crossing crossing;
+  };
+
+  bool InBox(int64_t kx, int64_t ky) const {
+    return kx >= x0_ && kx < x0_ + columns_ && ky >= y0_ && ky < y0_ + rows_;
+  }
+
+  uint32_t Add(int64_t kx, int64_t ky, const Crossing& c) {
+    S_CheckBudget(ringSize_, kept_.size() + 1);
+    kept_.push_back(Kept{kx, ky, c});
+    return static_cast<uint32_t>(kept_.size() - 1);
+  }
+
+  static size_t Hash(int64_t x, int64_t y) {
+    const uint64_t h = (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+
+  void Grow() {
+    slots_.assign(2 * slots_.size(), kEmpty);
+    for (size_t i = 0; i < kept_.size(); ++i) {
+      if (InBox(kept_[i].kx, kept_[i].ky)) continue;
+      size_t slot = Hash(kept_[i].kx, kept_[i].ky) & (slots_.size() - 1);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = static_cast<uint32_t>(i);
+    }
+  }
+
+  size_t ringSize_;
+  int64_t x0_ = 0, y0_ = 0, columns_ = 0, rows_ = 0;
+  std::vector<uint32_t> cells_;
+  std::vector<uint32_t> slots_;
+  size_t hashed_ = 0;
+  std::vector<Kept> kept_;
+};
+
+// Whether the plain loop is the quicker form: its box tests of every bucket pair and its pair
+// tests in every overlapping bucket pair (found by a sweep over the buckets' left edges, and
+// counted only until they cost more) against the sweep's cost, about linear in the segments.
+// The costs are rough nanoseconds measured on both forms.
+bool S_PlainIsQuicker(const RingSegments& rs) {
+  const double buckets = static_cast<double>(rs.boxes.size());
+  const double sweep = 3e4 + 280.0 * static_cast<double>(rs.n);
+  double plain = 1.5 * buckets * buckets / 2;
+  std::vector<size_t> byLeft(rs.boxes.size());
+  for (size_t b = 0; b < byLeft.size(); ++b) byLeft[b] = b;
+  std::sort(byLeft.begin(), byLeft.end(), [&](size_t a, size_t b) { return rs.boxes[a].minX < rs.boxes[b].minX; });
+  auto size = [&](size_t b) { return static_cast<double>(std::min(rs.n, (b + 1) * kBucketSegments) - b * kBucketSegments); };
+  for (size_t i = 0; i < byLeft.size() && plain <= sweep; ++i) {
+    const Box& a = rs.boxes[byLeft[i]];
+    plain += 2.6 * size(byLeft[i]) * size(byLeft[i]) / 2;
+    for (size_t j = i + 1; j < byLeft.size() && !(rs.boxes[byLeft[j]].minX > a.maxX) && plain <= sweep; ++j)
+      if (S_Overlap(a, rs.boxes[byLeft[j]])) plain += 2.6 * size(byLeft[i]) * size(byLeft[j]);
+  }
+  return plain <= sweep;
+}
+
+}  // namespace
+
+RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
+  return S_PlainIsQuicker(S_Segments(r)) ? FindRingSelfCrossingsByBuckets(r) : FindRingSelfCrossingsBySweep(r);
+}
+
+RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r) {
+  const RingSegments rs = S_Segments(r);
+  CrossableSegments table;
+  table.segments.reserve(rs.n);
+  for (size_t k = 0; k < rs.n; ++k)
+    table.segments.push_back(CrossableSegment{S_Start(rs, k), S_Start(rs, k + 1 == rs.n ? 0 : k + 1),
+                                              S_Difference(rs, k), 0, k / kBucketSegments});
+  for (size_t b = 0; b <= rs.boxes.size(); ++b) table.bucketFirst.push_back(std::min(rs.n, b * kBucketSegments));
+  Box bounds;
+  for (const Box& b : rs.boxes)
+    bounds = Box{std::min(bounds.minX, b.minX), std::min(bounds.minY, b.minY), std::max(bounds.maxX, b.maxX),
+                 std::max(bounds.maxY, b.maxY)};
+  FirstPerCell kept(rs.n, bounds);
+  ForEachCrossablePair(
+      table, CrossableSearch{true, 0.0}, [&](size_t b1, size_t b2) { return S_Overlap(rs.boxes[b1], rs.boxes[b2]); },
+      [&](size_t k1, size_t k2, const CrossableSegment& s1, const CrossableSegment& s2) {  // as the plain loop tests
+        const bool firstIsK1 = k1 < k2;
+        const size_t i = firstIsK1 ? k1 : k2, j = firstIsK1 ? k2 : k1;
+        const CrossableSegment& si = firstIsK1 ? s1 : s2;
+        const CrossableSegment& sj = firstIsK1 ? s2 : s1;
+        Crossing c;
+        if (!S_CrossPair(i, si.start, si.delta, j, sj.start, sj.delta, &c)) return;  // the rarest condition first
+        if (!S_Neighbours(i, j, rs.n) && S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments]))
+          kept.Offer(c);
+      });
+  return kept.Numbered();
+}
+
+RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>& r) {
+  const RingSegments rs = S_Segments(r);
+  const size_t buckets = rs.boxes.size();
+  std::set<std::pair<int64_t, int64_t>> keys;
+  RingCrossingSet out;
+  for (size_t b1 = 0; b1 < buckets; ++b1) {
+    for (size_t b2 = b1; b2 < buckets; ++b2) {
+      if (!S_Overlap(rs.boxes[b1], rs.boxes[b2])) continue;
+      const size_t iEnd = std::min(rs.n, (b1 + 1) * kBucketSegments);
+      const size_t jEnd = std::min(rs.n, (b2 + 1) * kBucketSegments);
+      for (size_t i = b1 * kBucketSegments; i < iEnd; ++i) {
+        for (size_t j = (b1 == b2 ? i + 2 : b2 * kBucketSegments); j < jEnd; ++j) {
+          Crossing c;
+          if (S_Neighbours(i, j, rs.n) || !S_CrossPair(rs, i, j, &c)) continue;
+          if (!keys.emplace(S_GridKey(c.p.x), S_GridKey(c.p.y)).second) continue;
+          S_Record(c, &out);
+          S_CheckBudget(rs.n, out.points.size());
+        }
+      }
+    }
+  }
+  return out;
+}
