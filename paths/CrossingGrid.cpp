@@ -687,6 +687,9 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   }
   if (offered > budget.candidatePairs) ThrowOverCrossingBudget();
   if (cells && offered <= budget.heldCrossings) {
+    // Room for a crossing from every pair offered: the list never moves as it grows, and the
+    // pages it leaves unfilled are never touched.
+    s.found.reserve(offered);
     SweepCells(&s, cross, self);
     RecordFound(&s, index);
     return;
