@@ -614,21 +614,30 @@ void SweepCells(Search* s, bool cross, bool self) {
   // Each item's (first) edge beside it, so that a cell's pairs of single edges are tested from
   // the cell's own memory.
   const CellGrid& g = s->grid;
-  std::vector<EdgeRecord> records(g.items.size());
-  for (size_t k = 0; k < g.items.size(); ++k) records[k] = t.edges[s->runs[g.items[k].unit].first];
-  ForEachCellPair(s, cross, self, [s, &g, &records](uint32_t a, uint32_t b) {
-    const uint32_t ua = g.items[a].unit, ub = g.items[b].unit;
-    const EdgeRun& ra = s->runs[ua];
-    const EdgeRun& rb = s->runs[ub];
-    if (ra.count > 1 || rb.count > 1) {
-      const Box boxA = RunBox(*s, ua), boxB = RunBox(*s, ub);
-      ua < ub ? TestRuns(s, ra, boxA, rb, boxB) : TestRuns(s, rb, boxB, ra, boxA);
-    } else if (ra.first < rb.first) {
-      TestEdges(s, ra.first, records[a], rb.first, records[b]);
-    } else {
-      TestEdges(s, rb.first, records[b], ra.first, records[a]);
-    }
-  });
+  std::vector<EdgeRecord> records;
+  records.reserve(g.items.size());
+  for (const CellItem& item : g.items) records.push_back(t.edges[s->runs[item.unit].first]);
+  if (s->edgeUnits) {
+    // Each unit is the edge of its index.
+    ForEachCellPair(s, cross, self, [s, &g, &records](uint32_t a, uint32_t b) {
+      const uint32_t ia = g.items[a].unit, ib = g.items[b].unit;
+      ia < ib ? TestEdges(s, ia, records[a], ib, records[b]) : TestEdges(s, ib, records[b], ia, records[a]);
+    });
+  } else {
+    ForEachCellPair(s, cross, self, [s, &g, &records](uint32_t a, uint32_t b) {
+      const uint32_t ua = g.items[a].unit, ub = g.items[b].unit;
+      const EdgeRun& ra = s->runs[ua];
+      const EdgeRun& rb = s->runs[ub];
+      if (ra.count > 1 || rb.count > 1) {
+        const Box boxA = RunBox(*s, ua), boxB = RunBox(*s, ub);
+        ua < ub ? TestRuns(s, ra, boxA, rb, boxB) : TestRuns(s, rb, boxB, ra, boxA);
+      } else if (ra.first < rb.first) {
+        TestEdges(s, ra.first, records[a], rb.first, records[b]);
+      } else {
+        TestEdges(s, rb.first, records[b], ra.first, records[a]);
+      }
+    });
+  }
   const auto wanted = [&t, cross, self](uint32_t pa, uint32_t pb) {
     return pa == pb ? self && t.pathNumbered[pa] >= 3 : cross;
   };
