@@ -75,9 +75,9 @@ constexpr double kMinParallelPair = 34.0;  // |C|·|E| of a nearly parallel pair
 constexpr uint32_t kMaxRunEdges = 16;
 // Edges up to this |dx| + |dy| are looked at hit by hit where earlier hits cover them in part.
 constexpr double kCoverableLength = 16.0;
-// The duplicate rule's grid of 4 px cells is kept where it takes at most this many cells per
-// edge (and 65,536 more).
-constexpr double kHitCellsPerEdge = 32;
+// The duplicate rule's grid of 4 px cells, or else of 8 px ones, is kept where it takes at most
+// this many cells per edge (and 65,536 more).
+constexpr double kHitCellsPerEdge = 8;
 // Crossings found before the cover of earlier hits may be kept.
 constexpr size_t kCoverFrom = 4096;
 

@@ -41,7 +41,8 @@ TEST(HitGrid, AgreesWithAScanOfTheList) {
         return Vec2{box.loX + fx * (box.hiX - box.loX), box.loY + fy * (box.hiY - box.loY)};
       };
       std::uniform_real_distribution<double> unit(0, 1);
-      // Hits on cell borders of the grid (multiples of 4 px from the box's corner) or anywhere,
+      // Hits on cell borders of the grid (multiples of 4 px from the box's corner, of 8 px
+      // among them) or anywhere,
       // some outside the box within reach of it, and a few that are not finite.
       std::vector<Hit> hits{Hit{kNaN, box.loY, 0, 0}, Hit{box.loX, std::numeric_limits<double>::infinity(), 0, 0}};
       for (int k = 0; k < 60; ++k) {
@@ -51,8 +52,11 @@ TEST(HitGrid, AgreesWithAScanOfTheList) {
         if (k % 7 == 0) h.x = box.loX - std::uniform_real_distribution<double>(0, 1.6)(rng);
         hits.push_back(Hit{h.x, h.y, 0, 0});
       }
-      HitGrid grid = MakeHitGrid(box, 1e6);
+      // Cells of 4 px, and of 8 px where the cells of 4 px would be one too many.
+      const double cells4 = (std::floor(side / 4) + 1) * (std::floor(side / 8) + 1);
+      HitGrid grid = MakeHitGrid(box, seed % 2 == 0 ? 1e6 : cells4 - 1);
       ASSERT_GT(grid.nx, 0);
+      ASSERT_EQ(grid.scale, seed % 2 == 0 ? 0.25 : 0.125);
       const size_t half = hits.size() / 2;
       std::vector<Hit> list(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(half));
       EnterNewHits(list, &grid);
@@ -82,12 +86,17 @@ TEST(HitGrid, AgreesWithAScanOfTheList) {
   EXPECT_GT(farCount, 5000u);
 }
 
-TEST(HitGrid, LeftOutWhereTheBoxWouldTakeTooManyCellsOrIsNotFinite) {
-  EXPECT_GT(MakeHitGrid(Box{0, 0, 399, 399}, 10000).nx, 0);
-  EXPECT_EQ(MakeHitGrid(Box{0, 0, 400, 399}, 10000).nx, 0);
+TEST(HitGrid, CoarserOrLeftOutWhereTheBoxWouldTakeTooManyCellsOrIsNotFinite) {
+  // 100 x 100 cells of 4 px; one more column takes cells of 8 px; 8 px cells, 100 x 100 again.
+  EXPECT_EQ(MakeHitGrid(Box{0, 0, 399, 399}, 10000).scale, 0.25);
+  EXPECT_EQ(MakeHitGrid(Box{0, 0, 399, 399}, 10000).nx, 100);
+  EXPECT_EQ(MakeHitGrid(Box{0, 0, 400, 399}, 10000).scale, 0.125);
+  EXPECT_EQ(MakeHitGrid(Box{0, 0, 400, 399}, 10000).nx, 51);
+  EXPECT_GT(MakeHitGrid(Box{0, 0, 799, 799}, 10000).nx, 0);
+  EXPECT_EQ(MakeHitGrid(Box{0, 0, 800, 799}, 10000).nx, 0);
   EXPECT_EQ(MakeHitGrid(Box{0, 0, std::numeric_limits<double>::infinity(), 1}, 1e9).nx, 0);
   EXPECT_EQ(MakeHitGrid(Box{std::numeric_limits<double>::quiet_NaN(), 0, 1, 1}, 1e9).nx, 0);
-  EXPECT_FALSE(InHitGrid(MakeHitGrid(Box{0, 0, 400, 399}, 10000), Vec2{1, 1}));
+  EXPECT_FALSE(InHitGrid(MakeHitGrid(Box{0, 0, 800, 799}, 10000), Vec2{1, 1}));
 }
 
 }  // namespace
