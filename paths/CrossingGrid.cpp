@@ -80,6 +80,11 @@ constexpr double kCoverableLength = 16.0;
 constexpr double kHitCellsPerEdge = 8;
 // Crossings found before the cover of earlier hits may be kept.
 constexpr size_t kCoverFrom = 4096;
+// Repeated points are looked for first in this many stretches of this many crossings found,
+// where more than kRepeatSampledFrom were found.
+constexpr size_t kRepeatStretches = 4;
+constexpr size_t kRepeatStretch = 256;
+constexpr size_t kRepeatSampledFrom = 32768;
 
 // A crossing with its place in the plain order: its chunk (the earlier path of a pair, or after
 // all of those the path of an own crossing), then the later path, segment of A, segment of B,
@@ -466,22 +471,18 @@ void SortFound(Search* s) {
   found.swap(sorted);
 }
 
-// Marks as dropped every crossing found at exactly the point of one earlier in the plain order
-// (a pair found in several cells among them). Recorded in that order, such a crossing is always
-// a duplicate: the earlier one was either kept, at distance 0, or dropped for a hit within
-// 1.5 px, which stays in the list. Points that are not finite are never near anything and are
-// left alone.
-void DropRepeatedPoints(Search* s) {
-  std::vector<Found>& found = s->found;
-  if (found.size() < 2) return;
+// Marks as dropped every crossing of found[from, to) at exactly the point of another there that
+// comes earlier in the plain order, leaving alone those marked already and points that are not
+// finite; returns how many it marked.
+size_t MarkRepeatedPoints(std::vector<Found>& found, size_t from, size_t to, std::vector<uint32_t>* slots) {
   int bits = 4;
-  while ((size_t(1) << bits) < 2 * found.size()) ++bits;
-  std::vector<uint32_t>& slots = s->slots;  // found index + 1, 0 for a free slot
-  slots.assign(size_t(1) << bits, 0);
-  const size_t mask = slots.size() - 1;
-  for (uint32_t k = 0; k < found.size(); ++k) {
+  while ((size_t(1) << bits) < 2 * (to - from)) ++bits;
+  slots->assign(size_t(1) << bits, 0);  // found index + 1, 0 for a free slot
+  const size_t mask = slots->size() - 1;
+  size_t marked = 0;
+  for (size_t k = from; k < to; ++k) {
     Found& f = found[k];
-    if (!(std::isfinite(f.at.x) && std::isfinite(f.at.y))) continue;
+    if (f.edges == kDropped || !(std::isfinite(f.at.x) && std::isfinite(f.at.y))) continue;
     uint64_t x, y;
     std::memcpy(&x, &f.at.x, sizeof x);
     std::memcpy(&y, &f.at.y, sizeof y);
@@ -489,18 +490,43 @@ void DropRepeatedPoints(Search* s) {
     // their low bits all zero).
     size_t slot = static_cast<size_t>(((x * 0x9E3779B97F4A7C15ull + y) * 0xC2B2AE3D27D4EB4Full) >> (64 - bits));
     for (;; slot = (slot + 1) & mask) {
-      if (slots[slot] == 0) {
-        slots[slot] = k + 1;
+      uint32_t& held = (*slots)[slot];
+      if (held == 0) {
+        held = static_cast<uint32_t>(k + 1);
         break;
       }
-      Found& other = found[slots[slot] - 1];
+      Found& other = found[held - 1];
       if (other.at.x != f.at.x || other.at.y != f.at.y) continue;
       Found& later = FoundBefore(f, other) ? other : f;
-      if (&later == &other) slots[slot] = k + 1;
+      if (&later == &other) held = static_cast<uint32_t>(k + 1);
       later.edges = kDropped;
+      ++marked;
       break;
     }
   }
+  return marked;
+}
+
+// Drops every crossing found at exactly the point of one earlier in the plain order (a pair
+// found in several cells, or pairs meeting at a shared vertex). Recorded in that order, such a
+// crossing is always a duplicate: the earlier one was either kept, at distance 0, or dropped
+// for a hit within 1.5 px, which stays in the list. So dropping them here only spares the sort
+// and the duplicate rule: where a few stretches of the crossings show no repeat (repeats come
+// together, at the vertices where many edges meet), the search leaves them to the rule.
+void DropRepeatedPoints(Search* s) {
+  std::vector<Found>& found = s->found;
+  const size_t n = found.size();
+  if (n < 2) return;
+  const bool sampled = n > kRepeatSampledFrom;
+  if (sampled) {
+    size_t marked = 0;
+    for (size_t w = 0; w < kRepeatStretches; ++w) {
+      const size_t from = n / kRepeatStretches * w;
+      marked += MarkRepeatedPoints(found, from, from + kRepeatStretch, &s->slots);
+    }
+    if (marked == 0) return;
+  }
+  if (MarkRepeatedPoints(found, 0, n, &s->slots) == 0 && !sampled) return;
   found.erase(std::remove_if(found.begin(), found.end(), [](const Found& f) { return f.edges == kDropped; }),
               found.end());
 }
