@@ -297,14 +297,17 @@ Box SegmentBox(const EdgeTable& t, const EdgeRecord& e) {
 // Applies the plain loop's rules to edges i and j, a and b (i first in the plain order) and keeps
 // their crossing, unless a hit from before the chunk already makes it a duplicate.
 void TestEdges(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const EdgeRecord& b) {
-  if (a.seg != b.seg && BoxesApart(SegmentBox(s->table, a), SegmentBox(s->table, b))) return;
   if (a.path == b.path) {
     if (a.number == kNoNumber || b.number == kNoNumber || b.number < a.number + 2) return;
     if ((*s->paths)[a.path].open == 0 && a.number == 0 && b.number == s->table.pathNumbered[a.path] - 1) return;
   }
+  // The prefilter after the edge test, which turns most pairs away: the rules hold together,
+  // so their order changes nothing.
   const Vec2 c = DirectionOf(a), e = DirectionOf(b);
   Vec2 at;
-  if (!SegmentCrossing(a.a0, c, b.a0, e, &at) || IsPointCovered(s->cover, at)) return;
+  if (!SegmentCrossing(a.a0, c, b.a0, e, &at)) return;
+  if (a.seg != b.seg && BoxesApart(SegmentBox(s->table, a), SegmentBox(s->table, b))) return;
+  if (IsPointCovered(s->cover, at)) return;
   if (s->found.size() >= s->budget.heldCrossings) ThrowOverCrossingBudget();
   const uint32_t chunk = a.path == b.path ? static_cast<uint32_t>(s->paths->size()) + a.path : a.path;
   s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at});
