@@ -282,7 +282,7 @@ uint64_t CountRunPairs(Search* s, bool cross, bool self);
 // The grid over the runs; returns the edge pairs it offers: of each two edges that share a
 // cell, and with runs of several edges, of each two runs that meet.
 uint64_t BuildGrid(Search* s, bool cross, bool self) {
-  s->grid = BuildCellGrid(RunUnits{s}, s->runs.size(), kCellSlack, &s->items);
+  s->grid = BuildCellGrid(RunUnits{s}, s->runs.size(), kCellSlack);
   s->cellsByX = false;
   if (!s->edgeUnits) return CountRunPairs(s, cross, self);
   return CountCellPairs(s->grid, self, [](uint32_t) { return uint64_t(1); });
@@ -736,6 +736,7 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
     RecordFound(&s, index);
     return;
   }
+  s.items = ItemsOfUnits(RunUnits{&s}, s.grid, s.runs.size());
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);
   s.cursors.assign(s.grid.start.begin(), s.grid.start.end() - (s.grid.start.empty() ? 0 : 1));

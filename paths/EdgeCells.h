@@ -126,10 +126,9 @@ inline constexpr double kEntriesPerUnit = 8.0;
 // units.Cells(grid, i, visit) visits the cells of unit i, units.WholeBox(i) tells whether those
 // are all the cells of its box, and units.PathOf(i) gives its path. Cells start at the units' mean box
 // size and double until the cells and the entries both stay within a fixed multiple of the
-// unit count, so memory is linear in the input whatever its spread. unitItems, if given,
-// receives each unit's item.
+// unit count, so memory is linear in the input whatever its spread.
 template <class Units>
-CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vector<CellItem>* unitItems = nullptr) {
+CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
   CellGrid g;
   g.slack = slack;
   size_t inGrid = 0;
@@ -173,14 +172,24 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vect
   for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
   g.items.resize(g.start.back());
   std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
-  if (unitItems) unitItems->assign(count, CellItem{});
   for (size_t i = 0; i < count; ++i) {
     if (!present[i]) continue;
     const CellItem item = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), boxes[i], units.WholeBox(i));
-    if (unitItems) (*unitItems)[i] = item;
     units.Cells(g, i, [&g, &fill, &item](size_t c) { g.items[fill[c]++] = item; });
   }
   return g;
+}
+
+// Each unit's item in the grid built over the units, as the grid holds it; a unit without a box
+// gets an empty one.
+template <class Units>
+std::vector<CellItem> ItemsOfUnits(const Units& units, const CellGrid& g, size_t count) {
+  std::vector<CellItem> items(count, CellItem{});
+  Box box;
+  for (size_t i = 0; i < count; ++i) {
+    if (units.BoxOf(i, &box)) items[i] = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), box, units.WholeBox(i));
+  }
+  return items;
 }
 
 // The pairs of what units hold (weightOf(unit) each) across units that share a cell, once per
