@@ -607,7 +607,7 @@ void ForEachCellPair(Search* s, bool cross, bool self, Visit&& visit) {
       uint32_t count = 0;
       for (uint32_t b = a + 1; b != last && loX[b] <= ahx; ++b) {
         meeting[count] = b;
-        count += (loY[b] <= ahy) & (aly <= hiY[b]);
+        count += static_cast<uint32_t>(loY[b] <= ahy) & static_cast<uint32_t>(aly <= hiY[b]);
       }
       const CellItem& ia = g.items[a];
       const bool sameWanted = self && s->table.pathNumbered[ia.path] >= 3;
