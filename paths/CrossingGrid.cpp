@@ -80,6 +80,8 @@ constexpr double kCoverableLength = 16.0;
 constexpr double kHitCellsPerEdge = 8;
 // Crossings found before the cover of earlier hits may be kept.
 constexpr size_t kCoverFrom = 4096;
+// Chunks of more crossings than this are sorted by packed places.
+constexpr uint32_t kPackedSortFrom = 4096;
 // Repeated points are looked for first in this many stretches of this many crossings found,
 // where more than kRepeatSampledFrom were found.
 constexpr size_t kRepeatStretches = 4;
@@ -455,8 +457,53 @@ void CollectChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   TestFarChunk(s, path, selfChunk);
 }
 
+// Bits that hold every value below n.
+int BitsBelow(uint64_t n) {
+  int bits = 0;
+  while (bits < 64 && (n - 1) >> bits != 0) ++bits;
+  return n <= 1 ? 0 : bits;
+}
+
+// Sorts found[from, to), the crossings of one chunk, into the plain order by one number each,
+// where their places fit 64 bits with their indices: later path, segment of A counted from its
+// path's first, segment of B, then each edge counted from its segment's first edge (which keeps
+// the order, a segment's edges being consecutive); segmentEdges is the most edges a segment
+// has. Returns false where they do not fit.
+bool SortChunkByPackedPlaces(const Search& s, uint64_t segmentEdges, std::vector<Found>* found, size_t from,
+                             size_t to) {
+  const EdgeTable& t = s.table;
+  const uint64_t paths = s.paths->size();
+  const uint64_t chunk = (*found)[from].chunkAndPathB >> 32;
+  const uint32_t path = static_cast<uint32_t>(chunk < paths ? chunk : chunk - paths);
+  const uint32_t pathFirst = t.pathFirstSegment[path];
+  const int pathBits = BitsBelow(paths), segAtBits = BitsBelow(t.pathFirstSegment[path + 1] - pathFirst);
+  const int segBits = BitsBelow(t.segments.size()), edgeBits = BitsBelow(segmentEdges);
+  const int indexBits = BitsBelow(to - from);
+  if (pathBits + segAtBits + segBits + 2 * edgeBits + indexBits > 64) return false;
+  std::vector<uint64_t> keys(to - from);
+  for (size_t k = from; k < to; ++k) {
+    const Found& f = (*found)[k];
+    const uint32_t segA = static_cast<uint32_t>(f.segments >> 32), segB = static_cast<uint32_t>(f.segments);
+    uint64_t key = static_cast<uint32_t>(f.chunkAndPathB);
+    key = (key << segAtBits) | (segA - pathFirst);
+    key = (key << segBits) | segB;
+    if (edgeBits > 0) {
+      key = (key << edgeBits) | (static_cast<uint32_t>(f.edges >> 32) - t.segments[segA].firstEdge);
+      key = (key << edgeBits) | (static_cast<uint32_t>(f.edges) - t.segments[segB].firstEdge);
+    }
+    keys[k - from] = indexBits == 0 ? key : (key << indexBits) | (k - from);
+  }
+  std::sort(keys.begin(), keys.end());
+  const uint64_t indexMask = (uint64_t(1) << indexBits) - 1;
+  std::vector<Found> sorted;
+  sorted.reserve(to - from);
+  for (const uint64_t key : keys) sorted.push_back((*found)[from + (key & indexMask)]);
+  std::copy(sorted.begin(), sorted.end(), found->begin() + static_cast<std::ptrdiff_t>(from));
+  return true;
+}
+
 // Sorts the crossings found into the plain order: first into their chunks by counting, then
-// each chunk on its own, as most chunks hold few.
+// each chunk on its own, as most chunks hold few; a chunk of many by packed places.
 void SortFound(Search* s) {
   std::vector<Found>& found = s->found;
   const size_t chunks = 2 * s->paths->size();
@@ -470,7 +517,16 @@ void SortFound(Search* s) {
   std::vector<Found> sorted(found.size());
   std::vector<uint32_t> fill(start.begin(), start.end() - 1);
   for (const Found& f : found) sorted[fill[f.chunkAndPathB >> 32]++] = f;
-  for (size_t c = 0; c < chunks; ++c) std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1], FoundBefore);
+  uint64_t segmentEdges = 0;
+  for (size_t c = 0; c < chunks; ++c) {
+    if (start[c + 1] - start[c] > kPackedSortFrom) {
+      if (segmentEdges == 0) {
+        for (const SegmentRecord& seg : s->table.segments) segmentEdges = std::max<uint64_t>(segmentEdges, seg.edgeCount);
+      }
+      if (SortChunkByPackedPlaces(*s, segmentEdges, &sorted, start[c], start[c + 1])) continue;
+    }
+    std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1], FoundBefore);
+  }
   found.swap(sorted);
 }
 

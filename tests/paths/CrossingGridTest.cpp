@@ -275,4 +275,36 @@ TEST(CrossingGrid, ManyCrossingsWithAndWithoutRepeatedPointsGiveThePlainHits) {
   }
 }
 
+// Thousands of crossings in one chunk between segments of many edges each, and as many in one
+// path's own chunk: the order within a chunk by segment of A, segment of B, then edge of A and
+// edge of B, however those are numbered.
+TEST(CrossingGrid, ChunksOfThousandsOfCrossingsOnSegmentsOfManyEdgesGiveThePlainHits) {
+  const auto inSegments = [](const FetchedPath& polyline, size_t edges) {
+    std::vector<Vec2> pts;
+    for (const FlatSegment& seg : polyline.segments) pts.push_back(seg.points.front());
+    pts.push_back(polyline.segments.back().points.back());
+    FetchedPath path;
+    for (size_t from = 0; from + 1 < pts.size(); from += edges) {
+      const size_t to = std::min(from + edges, pts.size() - 1);
+      path.segments.push_back(RawSegment(std::vector<Vec2>(pts.begin() + static_cast<std::ptrdiff_t>(from),
+                                                           pts.begin() + static_cast<std::ptrdiff_t>(to) + 1)));
+    }
+    path.open = 1;
+    return path;
+  };
+  const std::vector<FetchedPath> zigzags = Zigzags(90, 2, 0, 0), apart = Zigzags(90, 2, 1000, 0);
+  Scene scene;
+  scene.paths = {inSegments(zigzags[0], 7), inSegments(zigzags[1], 5)};
+  // Another two as one path, for its own crossings.
+  FetchedPath both = inSegments(apart[0], 6);
+  const FetchedPath columns = inSegments(apart[1], 9);
+  both.segments.push_back(RawSegment({both.segments.back().points.back(), columns.segments[0].points[0]}));
+  both.segments.insert(both.segments.end(), columns.segments.begin(), columns.segments.end());
+  scene.paths.push_back(both);
+  std::vector<Hit> want;
+  FindAllIntersectionsPlain(scene.paths, true, &want);
+  EXPECT_GE(want.size(), 2u * 90 * 90);
+  for (const GridOrder order : kBothOrders) EXPECT_TRUE(Same(GridAll(scene, true, order), want, 0, false));
+}
+
 }  // namespace
