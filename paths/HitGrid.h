@@ -14,11 +14,14 @@
 // expression.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "paths/CrossingEdges.h"
+#include "paths/HitIndex.h"
 
 struct HitGrid {
   Box box{0, 0, 0, 0};  // where the points looked up lie
@@ -39,8 +42,44 @@ inline bool InHitGrid(const HitGrid& grid, const Vec2& p) {
   return grid.nx > 0 && p.x >= grid.box.loX && p.x <= grid.box.hiX && p.y >= grid.box.loY && p.y <= grid.box.hiY;
 }
 
+// The cell of coordinate v on one axis. Truncation is the floor from 0 on, and below 0 the
+// clamp takes over.
+inline int64_t HitGridCellOn(double v, double origin, double scale, int64_t cells) {
+  const double at = (v - origin) * scale;
+  return !(at >= 0) ? 0 : at >= static_cast<double>(cells) ? cells - 1 : static_cast<int64_t>(at);
+}
+
 // Enters the hits that joined the list since the last call.
-void EnterNewHits(const std::vector<Hit>& hits, HitGrid* grid);
+inline void EnterNewHits(const std::vector<Hit>& hits, HitGrid* grid) {
+  if (grid->nx == 0) return;
+  if (hits.size() >= UINT32_MAX) throw std::length_error("too many hits for the hit grid");
+  if (grid->older.size() < hits.size()) grid->older.resize(std::max(hits.size(), 2 * grid->older.size()), 0);
+  const Box& b = grid->box;
+  for (; grid->entered < hits.size(); ++grid->entered) {
+    const Hit& h = hits[grid->entered];
+    // Also false for a coordinate that is not a number.
+    if (!(h.x + kHitWindow >= b.loX && h.x - kHitWindow <= b.hiX && h.y + kHitWindow >= b.loY &&
+          h.y - kHitWindow <= b.hiY))
+      continue;
+    const size_t cell = static_cast<size_t>(HitGridCellOn(h.y, grid->originY, grid->scale, grid->ny) * grid->nx +
+                                            HitGridCellOn(h.x, grid->originX, grid->scale, grid->nx));
+    grid->older[grid->entered] = grid->newest[cell];
+    grid->newest[cell] = static_cast<uint32_t>(grid->entered + 1);
+  }
+}
 
 // Whether a hit entered lies within 1.5 px of p, a point of the grid's box.
-bool IsNearGridHit(const HitGrid& grid, const std::vector<Hit>& hits, const Vec2& p);
+inline bool IsNearGridHit(const HitGrid& grid, const std::vector<Hit>& hits, const Vec2& p) {
+  const int64_t x0 = HitGridCellOn(p.x - kHitWindow, grid.originX, grid.scale, grid.nx),
+                x1 = HitGridCellOn(p.x + kHitWindow, grid.originX, grid.scale, grid.nx);
+  const int64_t y0 = HitGridCellOn(p.y - kHitWindow, grid.originY, grid.scale, grid.ny),
+                y1 = HitGridCellOn(p.y + kHitWindow, grid.originY, grid.scale, grid.ny);
+  for (int64_t cy = y0; cy <= y1; ++cy) {
+    for (int64_t cx = x0; cx <= x1; ++cx) {
+      for (uint32_t k = grid.newest[static_cast<size_t>(cy * grid.nx + cx)]; k != 0; k = grid.older[k - 1]) {
+        if (IsNearPoint(hits[k - 1].x, hits[k - 1].y, p.x, p.y)) return true;
+      }
+    }
+  }
+  return false;
+}
