@@ -80,6 +80,9 @@ constexpr double kCoverableLength = 16.0;
 constexpr double kHitCellsPerEdge = 8;
 // Crossings found before the cover of earlier hits may be kept.
 constexpr size_t kCoverFrom = 4096;
+// Room for this many crossings found per edge (and 65,536 more) is made before the cells are
+// swept.
+constexpr uint64_t kFoundRoomPerEdge = 4;
 // Chunks of more crossings than this are sorted by packed places.
 constexpr uint32_t kPackedSortFrom = 4096;
 // Repeated points are looked for first in this many stretches of this many crossings found,
@@ -785,9 +788,9 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   }
   if (offered > budget.candidatePairs) ThrowOverCrossingBudget();
   if (cells && offered <= budget.heldCrossings) {
-    // Room for a crossing from every pair offered: the list never moves as it grows, and the
-    // pages it leaves unfilled are never touched.
-    s.found.reserve(offered);
+    // Room for a crossing from every pair offered, up to a few per edge: the list then rarely
+    // moves as it grows, and the pages it leaves unfilled are never touched.
+    s.found.reserve(std::min<uint64_t>(offered, kFoundRoomPerEdge * s.table.edges.size() + 65536));
     SweepCells(&s, cross, self);
     RecordFound(&s, index);
     return;
