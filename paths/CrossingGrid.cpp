@@ -129,8 +129,7 @@ struct Search {
   std::vector<EdgeRun> runs;    // the units of the grid, in table order
   std::vector<Box> runBoxes;    // per run of several edges, a box holding their regions
   bool edgeUnits = true;        // every run is one edge or none, run i being edge i
-  std::vector<Region> regions;  // per run, for the kGrid edges that are runs of their own
-  std::vector<Box> edgeBoxes;   // per kGrid edge in runs of several, the box of its region
+  std::vector<Region> regions;  // per edge, for the kGrid edges that are runs of their own
   std::vector<CellItem> items;  // per unit, its item in the grid
   CellGrid grid;
   CollinearIndex lines;
@@ -212,25 +211,23 @@ void BuildRuns(Search* s, double side) {
   const EdgeTable& t = s->table;
   s->runs.clear();
   s->runBoxes.clear();
-  s->regions.clear();
+  s->regions.assign(t.edges.size(), Region{});
   s->edgeUnits = side <= 0;
   if (s->edgeUnits) {
-    s->regions.reserve(t.edges.size());
     for (uint32_t i = 0; i < t.edges.size(); ++i) {
       const bool grid = t.edges[i].kind == EdgeKind::kGrid;
       s->runs.push_back(EdgeRun{i, grid ? 1u : 0u});
-      s->regions.push_back(grid ? RegionOf(t.edges[i]) : Region{});
+      if (grid) s->regions[i] = RegionOf(t.edges[i]);
     }
     return;
   }
-  s->edgeBoxes.resize(t.edges.size());
   EdgeRun run{0, 0};
   Box box{};
   const auto close = [s, &t, &run, &box]() {
     if (run.count == 0) return;
     s->runs.push_back(run);
     s->runBoxes.push_back(box);
-    s->regions.push_back(run.count == 1 ? RegionOf(t.edges[run.first]) : Region{});
+    if (run.count == 1) s->regions[run.first] = RegionOf(t.edges[run.first]);
     run.count = 0;
   };
   for (const SegmentRecord& seg : t.segments) {
@@ -241,7 +238,6 @@ void BuildRuns(Search* s, double side) {
         continue;
       }
       const Box b = RegionBoxBound(t.edges[i]);
-      s->edgeBoxes[i] = b;
       const Box joined{std::min(box.loX, b.loX), std::min(box.loY, b.loY), std::max(box.hiX, b.hiX),
                        std::max(box.hiY, b.hiY)};
       if (run.count > 0 && run.count < kMaxRunEdges && joined.hiX - joined.loX <= side && joined.hiY - joined.loY <= side) {
@@ -258,7 +254,8 @@ void BuildRuns(Search* s, double side) {
 }
 
 Box RunBox(const Search& s, size_t run) {
-  return s.runs[run].count == 1 ? RegionBox(s.regions[run]) : s.runBoxes[run];
+  const EdgeRun& r = s.runs[run];
+  return r.count == 1 ? RegionBox(s.regions[r.first]) : s.runBoxes[run];
 }
 
 // Runs as units of the grid: an edge alone by its region, several by their box.
@@ -273,7 +270,7 @@ struct RunUnits {
   void Cells(const CellGrid& g, size_t i, Visit&& visit) const {
     const EdgeRun& r = s->runs[i];
     if (r.count == 1) {
-      ForEachRegionCell(g, s->regions[i].p, s->regions[i].q, visit);
+      ForEachRegionCell(g, s->regions[r.first].p, s->regions[r.first].q, visit);
     } else {
       ForEachBoxCell(g, s->runBoxes[i], visit);
     }
@@ -324,11 +321,11 @@ void TestEdges(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const Edg
 void TestPair(Search* s, uint32_t i, uint32_t j) { TestEdges(s, i, s->table.edges[i], j, s->table.edges[j]); }
 
 // The edges of run r whose region boxes may meet box, with their boxes; returns their count.
-uint32_t EdgesNear(const std::vector<Box>& edgeBoxes, const EdgeRun& r, const Box& box, uint32_t* which,
+uint32_t EdgesNear(const std::vector<EdgeRecord>& edges, const EdgeRun& r, const Box& box, uint32_t* which,
                    Box* boxes) {
   uint32_t count = 0;
   for (uint32_t i = r.first; i < r.first + r.count; ++i) {
-    boxes[count] = edgeBoxes[i];
+    boxes[count] = RegionBoxBound(edges[i]);
     which[count] = i;
     count += BoxesMeet(box, boxes[count]);
   }
@@ -341,10 +338,10 @@ void TestRuns(Search* s, const EdgeRun& ra, const Box& boxA, const EdgeRun& rb, 
   const std::vector<EdgeRecord>& edges = s->table.edges;
   uint32_t whichA[kMaxRunEdges], whichB[kMaxRunEdges];
   Box boxesA[kMaxRunEdges], boxesB[kMaxRunEdges];
-  const uint32_t countB = EdgesNear(s->edgeBoxes, rb, boxA, whichB, boxesB);
+  const uint32_t countB = EdgesNear(edges, rb, boxA, whichB, boxesB);
   if (countB == 0) return;
   const bool same = ra.first == rb.first;
-  const uint32_t countA = same ? countB : EdgesNear(s->edgeBoxes, ra, boxB, whichA, boxesA);
+  const uint32_t countA = same ? countB : EdgesNear(edges, ra, boxB, whichA, boxesA);
   for (uint32_t k = 0; k < countA; ++k) {
     const uint32_t i = same ? whichB[k] : whichA[k];
     const Box& box = same ? boxesB[k] : boxesA[k];
@@ -409,7 +406,6 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
       return;
     }
   }
-  // Edge by edge, every run is one edge, run i being edge i.
   QueryCells(s, i, s->regions[i], s->items[i], from, to);
   CollectCollinearPartners(s->lines, s->table, i, &s->partners);
   for (const uint32_t j : s->partners) {
