@@ -44,6 +44,8 @@ struct SegmentBoxes {
     BoxOf(i, &box);
     ForEachBoxCell(g, box, visit);
   }
+  bool WholeBox(size_t) const { return true; }
+  uint32_t PathOf(size_t i) const { return (*segments)[i].path; }
 };
 
 }  // namespace
@@ -87,7 +89,7 @@ uint64_t MarkActiveSegments(const EdgeTable& t, bool self, double slack, std::ve
     const SegmentRecord& seg = t.segments[i];
     Box box;
     units.BoxOf(i, &box);
-    const CellItem item = ItemOf(g, i, box);
+    const CellItem item = ItemOf(g, i, seg.path, box, true);
     ForEachBoxCell(g, box, [&](size_t cell) {
       for (uint32_t k = g.start[cell]; k < g.start[cell + 1] && !on[i]; ++k) {
         const uint32_t j = g.items[k].unit;
@@ -98,7 +100,7 @@ uint64_t MarkActiveSegments(const EdgeTable& t, bool self, double slack, std::ve
       }
     });
   }
-  return CountCellPairs(g, [&t](uint32_t i) { return t.segments[i].path; }, false);
+  return CountCellPairs(g, false, [](uint32_t) { return uint64_t(1); });
 }
 
 void AddActiveEdges(const std::vector<SearchPath>& paths, bool self, const std::vector<uint8_t>& active,

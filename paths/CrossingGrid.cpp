@@ -55,10 +55,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "paths/CollinearIndex.h"
 #include "paths/EdgeCells.h"
 #include "paths/EdgeTest.h"
+#include "paths/HitGrid.h"
 #include "paths/HitCover.h"
 
 namespace {
@@ -67,18 +70,33 @@ namespace {
 constexpr double kLengthen = 1.0 / 16;       // of |dx| + |dy|, at each end
 constexpr double kCellSlack = 1.0 / 64;
 constexpr double kMinParallelPair = 34.0;  // |C|·|E| of a nearly parallel pair that passes
+// Edges that lie far apart for their length are searched in runs of consecutive edges of one
+// segment, at most this many, whose boxes stay within the mean gap between edges.
+constexpr uint32_t kMaxRunEdges = 16;
 // Edges up to this |dx| + |dy| are looked at hit by hit where earlier hits cover them in part.
 constexpr double kCoverableLength = 16.0;
+// The duplicate rule's grid of 4 px cells, or else of 8 px ones, is kept where it takes at most
+// this many cells per edge (and 65,536 more).
+constexpr double kHitCellsPerEdge = 8;
 // Crossings found before the cover of earlier hits may be kept.
 constexpr size_t kCoverFrom = 4096;
+// Room for this many crossings found per edge (and 65,536 more) is made before the cells are
+// swept.
+constexpr uint64_t kFoundRoomPerEdge = 4;
+// Chunks of more crossings than this are sorted by packed places.
+constexpr uint32_t kPackedSortFrom = 4096;
+// Repeated points are looked for first in this many stretches of this many crossings found,
+// where more than kRepeatSampledFrom were found.
+constexpr size_t kRepeatStretches = 4;
+constexpr size_t kRepeatStretch = 256;
+constexpr size_t kRepeatSampledFrom = 32768;
 
 // A crossing with its place in the plain order: its chunk (the earlier path of a pair, or after
 // all of those the path of an own crossing), then the later path, segment of A, segment of B,
-// edge of A, edge of B (edges by table index), packed two to a key; with what recording it
-// takes, so that the sorted list is recorded without going back to the edges.
+// edge of A, edge of B (edges by table index), packed two to a key.
 struct Found {
   uint64_t chunkAndPathB, segments, edges;
-  Vec2 at, c, e;  // the crossing and the two edges' directions
+  Vec2 at;
 };
 
 bool FoundBefore(const Found& l, const Found& r) {
@@ -87,11 +105,10 @@ bool FoundBefore(const Found& l, const Found& r) {
   return l.edges < r.edges;
 }
 
-bool SamePair(const Found& l, const Found& r) {
-  return l.chunkAndPathB == r.chunkAndPathB && l.segments == r.segments && l.edges == r.edges;
-}
-
 uint64_t Pack(uint32_t high, uint32_t low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+// An edge pair no crossing has (edges number fewer than 2^32 - 1): marks a dropped crossing.
+constexpr uint64_t kDropped = ~uint64_t(0);
 
 // A kGrid edge's region: the segment p-q, the edge lengthened along its direction, widened by
 // kCellSlack on both axes.
@@ -99,17 +116,26 @@ struct Region {
   Vec2 p, q;
 };
 
+// Consecutive kGrid edges of one segment, one unit of the grid. A curve's many short edges then
+// cost the grid one unit for many, where curves lie far apart for the length of their edges.
+struct EdgeRun {
+  uint32_t first, count;
+};
+
 struct Search {
   const std::vector<SearchPath>* paths = nullptr;
   CrossingBudget budget{};
   EdgeTable table;
-  std::vector<Region> regions;  // per edge, for kGrid edges
-  std::vector<CellItem> items;  // per edge, its item in the grid
+  std::vector<EdgeRun> runs;    // the units of the grid, in table order
+  std::vector<Box> runBoxes;    // per run of several edges, a box holding their regions
+  bool edgeUnits = true;        // every run is one edge or none, run i being edge i
+  std::vector<Region> regions;  // per edge, for the kGrid edges that are runs of their own
+  std::vector<CellItem> items;  // per unit, its item in the grid
   CellGrid grid;
   CollinearIndex lines;
   HitCover cover;
   bool covering = false;   // whether the cover is kept: once most crossings found are duplicates
-  size_t foundSoFar = 0;   // crossings of the finished chunks that reached the duplicate rule
+  size_t foundSoFar = 0;   // crossings the finished chunks found
   size_t keptSoFar = 0;    // and that were kept
   std::vector<uint32_t> cursors;  // per cell, its first item a query may still want
   std::vector<uint32_t> stamps;   // per edge, the last query that tested it
@@ -119,6 +145,13 @@ struct Search {
   std::vector<size_t> near;
   std::vector<Interval> parts;
   std::vector<Found> found;
+  std::vector<uint32_t> slots;  // the table of DropRepeatedPoints
+  std::vector<double> angles;   // per edge, the atan2 of its direction once a crossing needed it
+  HitGrid recorded;             // the hits of the list near the kGrid edges, for the duplicate rule
+  // Each cell's items by the left sides of their boxes, and those boxes side by side, once the
+  // search goes cell by cell.
+  bool cellsByX = false;
+  std::vector<float> loX, loY, hiX, hiY;
 };
 
 Region RegionOf(const EdgeRecord& e) {
@@ -133,32 +166,129 @@ Box RegionBox(const Region& r) {
              std::max(r.p.x, r.q.x) + kCellSlack, std::max(r.p.y, r.q.y) + kCellSlack};
 }
 
-// The regions of the kGrid edges, and the longest edges.
-void SetRegions(Search* s) {
-  s->regions.reserve(s->table.edges.size());
-  for (const EdgeRecord& e : s->table.edges) {
-    s->regions.push_back(e.kind == EdgeKind::kGrid ? RegionOf(e) : Region{});
-    if (e.kind != EdgeKind::kGrid) continue;
-    const Vec2 c = DirectionOf(e);
-    s->longest = std::max(s->longest, std::fabs(c.x) + std::fabs(c.y));
-    if (!e.pinned) s->longestLoose = std::max(s->longestLoose, std::fabs(c.x) + std::fabs(c.y));
-  }
+// A box holding an edge's region, found without a square root: lengthening moves each end by at
+// most kLengthen·(|dx| + |dy|) along either axis.
+Box RegionBoxBound(const EdgeRecord& e) {
+  const Vec2 c = DirectionOf(e);
+  const double w = kLengthen * (std::fabs(c.x) + std::fabs(c.y)) + kCellSlack;
+  return Box{std::min(e.a0.x, e.a1.x) - w, std::min(e.a0.y, e.a1.y) - w, std::max(e.a0.x, e.a1.x) + w,
+             std::max(e.a0.y, e.a1.y) + w};
 }
 
-// Edges as units of the grid: the kGrid edges (all of active segments), by their regions.
-struct EdgeUnits {
+bool BoxesMeet(const Box& a, const Box& b) {
+  return !(b.loX > a.hiX || a.loX > b.hiX || b.loY > a.hiY || a.loY > b.hiY);
+}
+
+// The longest kGrid edges and the box of their ends, where their crossings lie (but for
+// rounding, which the duplicate rule's grid leaves to the hash of cells). Returns the side of
+// the runs: the mean gap between edges (the box's area over their length), where that is
+// long enough for runs of several edges, and 0 otherwise.
+double ScanGridEdges(Search* s, Box* box) {
+  *box = Box{0, 0, -1, -1};
+  double length = 0;
+  size_t count = 0;
+  for (const EdgeRecord& e : s->table.edges) {
+    if (e.kind != EdgeKind::kGrid) continue;
+    const Vec2 c = DirectionOf(e);
+    const double l1 = std::fabs(c.x) + std::fabs(c.y);
+    s->longest = std::max(s->longest, l1);
+    if (!e.pinned) s->longestLoose = std::max(s->longestLoose, l1);
+    length += l1;
+    const Box b{std::min(e.a0.x, e.a1.x), std::min(e.a0.y, e.a1.y), std::max(e.a0.x, e.a1.x), std::max(e.a0.y, e.a1.y)};
+    *box = count++ > 0 ? Box{std::min(box->loX, b.loX), std::min(box->loY, b.loY), std::max(box->hiX, b.hiX),
+                             std::max(box->hiY, b.hiY)}
+                       : b;
+  }
+  const double side = length > 0 ? (box->hiX - box->loX) * (box->hiY - box->loY) / length : 0;
+  // Runs of fewer than about two edges are not worth their cost.
+  return side >= 2 * length / static_cast<double>(std::max<size_t>(count, 1)) ? side : 0;
+}
+
+// The runs of the grid: with side 0 each kGrid edge alone; otherwise consecutive kGrid edges of
+// a segment, up to kMaxRunEdges, as long as the box of their regions spans at most side on
+// both axes. An edge alone has its region, along which the grid enters it.
+void BuildRuns(Search* s, double side) {
+  const EdgeTable& t = s->table;
+  s->runs.clear();
+  s->runBoxes.clear();
+  s->regions.assign(t.edges.size(), Region{});
+  s->edgeUnits = side <= 0;
+  if (s->edgeUnits) {
+    for (uint32_t i = 0; i < t.edges.size(); ++i) {
+      const bool grid = t.edges[i].kind == EdgeKind::kGrid;
+      s->runs.push_back(EdgeRun{i, grid ? 1u : 0u});
+      if (grid) s->regions[i] = RegionOf(t.edges[i]);
+    }
+    return;
+  }
+  EdgeRun run{0, 0};
+  Box box{};
+  const auto close = [s, &t, &run, &box]() {
+    if (run.count == 0) return;
+    s->runs.push_back(run);
+    s->runBoxes.push_back(box);
+    if (run.count == 1) s->regions[run.first] = RegionOf(t.edges[run.first]);
+    run.count = 0;
+  };
+  for (const SegmentRecord& seg : t.segments) {
+    close();
+    for (uint32_t i = seg.firstEdge; i < seg.firstEdge + seg.edgeCount; ++i) {
+      if (t.edges[i].kind != EdgeKind::kGrid) {
+        close();
+        continue;
+      }
+      const Box b = RegionBoxBound(t.edges[i]);
+      const Box joined{std::min(box.loX, b.loX), std::min(box.loY, b.loY), std::max(box.hiX, b.hiX),
+                       std::max(box.hiY, b.hiY)};
+      if (run.count > 0 && run.count < kMaxRunEdges && joined.hiX - joined.loX <= side && joined.hiY - joined.loY <= side) {
+        ++run.count;
+        box = joined;
+        continue;
+      }
+      close();
+      run = EdgeRun{i, 1};
+      box = b;
+    }
+  }
+  close();
+}
+
+Box RunBox(const Search& s, size_t run) {
+  const EdgeRun& r = s.runs[run];
+  return r.count == 1 ? RegionBox(s.regions[r.first]) : s.runBoxes[run];
+}
+
+// Runs as units of the grid: an edge alone by its region, several by their box.
+struct RunUnits {
   const Search* s;
   bool BoxOf(size_t i, Box* box) const {
-    const EdgeRecord& e = s->table.edges[i];
-    if (e.kind != EdgeKind::kGrid) return false;
-    *box = RegionBox(s->regions[i]);
+    if (s->runs[i].count == 0) return false;
+    *box = RunBox(*s, i);
     return true;
   }
   template <class Visit>
   void Cells(const CellGrid& g, size_t i, Visit&& visit) const {
-    ForEachRegionCell(g, s->regions[i].p, s->regions[i].q, visit);
+    const EdgeRun& r = s->runs[i];
+    if (r.count == 1) {
+      ForEachRegionCell(g, s->regions[r.first].p, s->regions[r.first].q, visit);
+    } else {
+      ForEachBoxCell(g, s->runBoxes[i], visit);
+    }
   }
+  bool WholeBox(size_t i) const { return s->runs[i].count > 1; }
+  uint32_t PathOf(size_t i) const { return s->table.edges[s->runs[i].first].path; }
 };
+
+uint64_t CountRunPairs(Search* s, bool cross, bool self);
+
+// The grid over the runs; returns the edge pairs it offers: of each two edges that share a
+// cell, and with runs of several edges, of each two runs that meet.
+uint64_t BuildGrid(Search* s, bool cross, bool self) {
+  s->grid = BuildCellGrid(RunUnits{s}, s->runs.size(), kCellSlack);
+  s->cellsByX = false;
+  if (!s->edgeUnits) return CountRunPairs(s, cross, self);
+  return CountCellPairs(s->grid, self, [](uint32_t) { return uint64_t(1); });
+}
 
 // The box of an edge's segment; a pinned edge's is its own, which spares reading the segment.
 Box SegmentBox(const EdgeTable& t, const EdgeRecord& e) {
@@ -166,22 +296,59 @@ Box SegmentBox(const EdgeTable& t, const EdgeRecord& e) {
   return Box{std::min(e.a0.x, e.a1.x), std::min(e.a0.y, e.a1.y), std::max(e.a0.x, e.a1.x), std::max(e.a0.y, e.a1.y)};
 }
 
-// Applies the plain loop's rules to edges i and j (i first in the plain order) and keeps their
-// crossing, unless a hit from before the chunk already makes it a duplicate.
-void TestPair(Search* s, uint32_t i, uint32_t j) {
-  const EdgeRecord& a = s->table.edges[i];
-  const EdgeRecord& b = s->table.edges[j];
-  if (a.seg != b.seg && BoxesApart(SegmentBox(s->table, a), SegmentBox(s->table, b))) return;
+// Applies the plain loop's rules to edges i and j, a and b (i first in the plain order) and keeps
+// their crossing, unless a hit from before the chunk already makes it a duplicate.
+void TestEdges(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const EdgeRecord& b) {
   if (a.path == b.path) {
     if (a.number == kNoNumber || b.number == kNoNumber || b.number < a.number + 2) return;
     if ((*s->paths)[a.path].open == 0 && a.number == 0 && b.number == s->table.pathNumbered[a.path] - 1) return;
   }
+  // The prefilter after the edge test, which turns most pairs away: the rules hold together,
+  // so their order changes nothing.
   const Vec2 c = DirectionOf(a), e = DirectionOf(b);
   Vec2 at;
-  if (!SegmentCrossing(a.a0, c, b.a0, e, &at) || IsPointCovered(s->cover, at)) return;
+  if (!SegmentCrossing(a.a0, c, b.a0, e, &at)) return;
+  if (a.seg != b.seg && BoxesApart(SegmentBox(s->table, a), SegmentBox(s->table, b))) return;
+  if (IsPointCovered(s->cover, at)) return;
   if (s->found.size() >= s->budget.heldCrossings) ThrowOverCrossingBudget();
   const uint32_t chunk = a.path == b.path ? static_cast<uint32_t>(s->paths->size()) + a.path : a.path;
-  s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at, c, e});
+  s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at});
+  // The angles now, while the edges are at hand rather than in the table when recording.
+  if (std::isnan(s->angles[i])) s->angles[i] = std::atan2(c.y, c.x);
+  if (std::isnan(s->angles[j])) s->angles[j] = std::atan2(e.y, e.x);
+}
+
+void TestPair(Search* s, uint32_t i, uint32_t j) { TestEdges(s, i, s->table.edges[i], j, s->table.edges[j]); }
+
+// The edges of run r whose region boxes may meet box, with their boxes; returns their count.
+uint32_t EdgesNear(const std::vector<EdgeRecord>& edges, const EdgeRun& r, const Box& box, uint32_t* which,
+                   Box* boxes) {
+  uint32_t count = 0;
+  for (uint32_t i = r.first; i < r.first + r.count; ++i) {
+    boxes[count] = RegionBoxBound(edges[i]);
+    which[count] = i;
+    count += BoxesMeet(box, boxes[count]);
+  }
+  return count;
+}
+
+// The edge pairs of runs ra and rb (ra first in table order, or ra itself) whose regions may
+// meet: each run's edges near the other run first, then those pairwise.
+void TestRuns(Search* s, const EdgeRun& ra, const Box& boxA, const EdgeRun& rb, const Box& boxB) {
+  const std::vector<EdgeRecord>& edges = s->table.edges;
+  uint32_t whichA[kMaxRunEdges], whichB[kMaxRunEdges];
+  Box boxesA[kMaxRunEdges], boxesB[kMaxRunEdges];
+  const uint32_t countB = EdgesNear(edges, rb, boxA, whichB, boxesB);
+  if (countB == 0) return;
+  const bool same = ra.first == rb.first;
+  const uint32_t countA = same ? countB : EdgesNear(edges, ra, boxB, whichA, boxesA);
+  for (uint32_t k = 0; k < countA; ++k) {
+    const uint32_t i = same ? whichB[k] : whichA[k];
+    const Box& box = same ? boxesB[k] : boxesA[k];
+    for (uint32_t m = same ? k + 1 : 0; m < countB; ++m) {
+      if (BoxesMeet(box, boxesB[m])) TestEdges(s, i, edges[i], whichB[m], edges[whichB[m]]);
+    }
+  }
 }
 
 // The region of the part t0 <= t <= t1 of the edge a0 + t·c, lengthened as the whole edge's.
@@ -234,7 +401,7 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
     if (length * s->longest <= kMinParallelPair) {
       for (const Interval& part : s->parts) {
         const Region r = RegionOfPart(a, part.from, part.to);
-        QueryCells(s, i, r, ItemOf(s->grid, i, RegionBox(r)), from, to);
+        QueryCells(s, i, r, ItemOf(s->grid, i, a.path, RegionBox(r), false), from, to);
       }
       return;
     }
@@ -289,8 +456,53 @@ void CollectChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   TestFarChunk(s, path, selfChunk);
 }
 
+// Bits that hold every value below n.
+int BitsBelow(uint64_t n) {
+  int bits = 0;
+  while (bits < 64 && (n - 1) >> bits != 0) ++bits;
+  return n <= 1 ? 0 : bits;
+}
+
+// Sorts found[from, to), the crossings of one chunk, into the plain order by one number each,
+// where their places fit 64 bits with their indices: later path, segment of A counted from its
+// path's first, segment of B, then each edge counted from its segment's first edge (which keeps
+// the order, a segment's edges being consecutive); segmentEdges is the most edges a segment
+// has. Returns false where they do not fit.
+bool SortChunkByPackedPlaces(const Search& s, uint64_t segmentEdges, std::vector<Found>* found, size_t from,
+                             size_t to) {
+  const EdgeTable& t = s.table;
+  const uint64_t paths = s.paths->size();
+  const uint64_t chunk = (*found)[from].chunkAndPathB >> 32;
+  const uint32_t path = static_cast<uint32_t>(chunk < paths ? chunk : chunk - paths);
+  const uint32_t pathFirst = t.pathFirstSegment[path];
+  const int pathBits = BitsBelow(paths), segAtBits = BitsBelow(t.pathFirstSegment[path + 1] - pathFirst);
+  const int segBits = BitsBelow(t.segments.size()), edgeBits = BitsBelow(segmentEdges);
+  const int indexBits = BitsBelow(to - from);
+  if (pathBits + segAtBits + segBits + 2 * edgeBits + indexBits > 64) return false;
+  std::vector<uint64_t> keys(to - from);
+  for (size_t k = from; k < to; ++k) {
+    const Found& f = (*found)[k];
+    const uint32_t segA = static_cast<uint32_t>(f.segments >> 32), segB = static_cast<uint32_t>(f.segments);
+    uint64_t key = static_cast<uint32_t>(f.chunkAndPathB);
+    key = (key << segAtBits) | (segA - pathFirst);
+    key = (key << segBits) | segB;
+    if (edgeBits > 0) {
+      key = (key << edgeBits) | (static_cast<uint32_t>(f.edges >> 32) - t.segments[segA].firstEdge);
+      key = (key << edgeBits) | (static_cast<uint32_t>(f.edges) - t.segments[segB].firstEdge);
+    }
+    keys[k - from] = indexBits == 0 ? key : (key << indexBits) | (k - from);
+  }
+  std::sort(keys.begin(), keys.end());
+  const uint64_t indexMask = (uint64_t(1) << indexBits) - 1;
+  std::vector<Found> sorted;
+  sorted.reserve(to - from);
+  for (const uint64_t key : keys) sorted.push_back((*found)[from + (key & indexMask)]);
+  std::copy(sorted.begin(), sorted.end(), found->begin() + static_cast<std::ptrdiff_t>(from));
+  return true;
+}
+
 // Sorts the crossings found into the plain order: first into their chunks by counting, then
-// each chunk on its own, as most chunks hold few.
+// each chunk on its own, as most chunks hold few; a chunk of many by packed places.
 void SortFound(Search* s) {
   std::vector<Found>& found = s->found;
   const size_t chunks = 2 * s->paths->size();
@@ -304,23 +516,95 @@ void SortFound(Search* s) {
   std::vector<Found> sorted(found.size());
   std::vector<uint32_t> fill(start.begin(), start.end() - 1);
   for (const Found& f : found) sorted[fill[f.chunkAndPathB >> 32]++] = f;
-  for (size_t c = 0; c < chunks; ++c) std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1], FoundBefore);
+  uint64_t segmentEdges = 0;
+  for (size_t c = 0; c < chunks; ++c) {
+    if (start[c + 1] - start[c] > kPackedSortFrom) {
+      if (segmentEdges == 0) {
+        for (const SegmentRecord& seg : s->table.segments) segmentEdges = std::max<uint64_t>(segmentEdges, seg.edgeCount);
+      }
+      if (SortChunkByPackedPlaces(*s, segmentEdges, &sorted, start[c], start[c + 1])) continue;
+    }
+    std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1], FoundBefore);
+  }
   found.swap(sorted);
 }
 
-// Sorts the crossings found into the plain order and records them one by one; a pair found in
-// several cells is recorded once.
+// Marks as dropped every crossing of found[from, to) at exactly the point of another there that
+// comes earlier in the plain order, leaving alone those marked already and points that are not
+// finite; returns how many it marked.
+size_t MarkRepeatedPoints(std::vector<Found>& found, size_t from, size_t to, std::vector<uint32_t>* slots) {
+  int bits = 4;
+  while ((size_t(1) << bits) < 2 * (to - from)) ++bits;
+  slots->assign(size_t(1) << bits, 0);  // found index + 1, 0 for a free slot
+  const size_t mask = slots->size() - 1;
+  size_t marked = 0;
+  for (size_t k = from; k < to; ++k) {
+    Found& f = found[k];
+    if (f.edges == kDropped || !(std::isfinite(f.at.x) && std::isfinite(f.at.y))) continue;
+    uint64_t x, y;
+    std::memcpy(&x, &f.at.x, sizeof x);
+    std::memcpy(&y, &f.at.y, sizeof y);
+    // The top bits of the products, which depend on every bit of x and y (whole numbers have
+    // their low bits all zero).
+    size_t slot = static_cast<size_t>(((x * 0x9E3779B97F4A7C15ull + y) * 0xC2B2AE3D27D4EB4Full) >> (64 - bits));
+    for (;; slot = (slot + 1) & mask) {
+      uint32_t& held = (*slots)[slot];
+      if (held == 0) {
+        held = static_cast<uint32_t>(k + 1);
+        break;
+      }
+      Found& other = found[held - 1];
+      if (other.at.x != f.at.x || other.at.y != f.at.y) continue;
+      Found& later = FoundBefore(f, other) ? other : f;
+      if (&later == &other) held = static_cast<uint32_t>(k + 1);
+      later.edges = kDropped;
+      ++marked;
+      break;
+    }
+  }
+  return marked;
+}
+
+// Drops every crossing found at exactly the point of one earlier in the plain order (a pair
+// found in several cells, or pairs meeting at a shared vertex). Recorded in that order, such a
+// crossing is always a duplicate: the earlier one was either kept, at distance 0, or dropped
+// for a hit within 1.5 px, which stays in the list. So dropping them here only spares the sort
+// and the duplicate rule: where a few stretches of the crossings show no repeat (repeats come
+// together, at the vertices where many edges meet), the search leaves them to the rule.
+void DropRepeatedPoints(Search* s) {
+  std::vector<Found>& found = s->found;
+  const size_t n = found.size();
+  if (n < 2) return;
+  const bool sampled = n > kRepeatSampledFrom;
+  if (sampled) {
+    size_t marked = 0;
+    for (size_t w = 0; w < kRepeatStretches; ++w) {
+      const size_t from = n / kRepeatStretches * w;
+      marked += MarkRepeatedPoints(found, from, from + kRepeatStretch, &s->slots);
+    }
+    if (marked == 0) return;
+  }
+  if (MarkRepeatedPoints(found, 0, n, &s->slots) == 0 && !sampled) return;
+  found.erase(std::remove_if(found.begin(), found.end(), [](const Found& f) { return f.edges == kDropped; }),
+              found.end());
+}
+
+// Sorts the crossings found into the plain order and records them one by one.
 void RecordFound(Search* s, HitIndex* index) {
+  s->foundSoFar += s->found.size();
+  DropRepeatedPoints(s);
   SortFound(s);
-  s->found.erase(std::unique(s->found.begin(), s->found.end(), SamePair), s->found.end());
   std::vector<Hit>& hits = *index->hits;
   if (hits.capacity() - hits.size() < s->found.size()) hits.reserve(std::max(2 * hits.capacity(), hits.size() + s->found.size()));
   const size_t before = hits.size();
+  EnterNewHits(hits, &s->recorded);
   for (const Found& f : s->found) {
-    if (IsDuplicateCrossing(index, f.at.x, f.at.y)) continue;
-    hits.push_back(Hit{f.at.x, f.at.y, std::atan2(f.c.y, f.c.x), std::atan2(f.e.y, f.e.x)});
+    if (InHitGrid(s->recorded, f.at) ? IsNearGridHit(s->recorded, hits, f.at) : IsDuplicateCrossing(index, f.at.x, f.at.y))
+      continue;
+    const uint32_t a = static_cast<uint32_t>(f.edges >> 32), b = static_cast<uint32_t>(f.edges);
+    hits.push_back(Hit{f.at.x, f.at.y, s->angles[a], s->angles[b]});
+    EnterNewHits(hits, &s->recorded);
   }
-  s->foundSoFar += s->found.size();
   s->keptSoFar += hits.size() - before;
 }
 
@@ -334,34 +618,124 @@ void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   RecordFound(s, index);
 }
 
-// Where all the pairs the indexes offer can be held at once, they are tested cell by cell for
-// every chunk together and then sorted into the plain order: the edges of one cell are few and
-// near each other, so their pairs are tested from the cache rather than edge by edge across the
-// whole table. (The cover of earlier hits, which goes chunk by chunk, is then left out.)
-void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
+// Sorts each cell's items by the left sides of their boxes, so that a pair is looked at only
+// where their boxes meet across x, and lays those boxes out side by side.
+void SortCellsByX(Search* s) {
+  if (s->cellsByX) return;
+  s->cellsByX = true;
+  CellGrid& g = s->grid;
+  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
+    std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1],
+              [](const CellItem& l, const CellItem& r) { return l.loX < r.loX; });
+  }
+  const size_t n = g.items.size();
+  s->loX.resize(n);
+  s->loY.resize(n);
+  s->hiX.resize(n);
+  s->hiY.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    s->loX[k] = g.items[k].loX;
+    s->loY[k] = g.items[k].loY;
+    s->hiX[k] = g.items[k].hiX;
+    s->hiY[k] = g.items[k].hiY;
+  }
+}
+
+// Calls visit(a, b) with the items a and b (indices into the grid's items) of every pair that
+// a cell offers: their boxes meet, the cell is the one place they are paired, and the search
+// wants pairs of their paths. The cells must be sorted by x.
+template <class Visit>
+void ForEachCellPair(Search* s, bool cross, bool self, Visit&& visit) {
   const CellGrid& g = s->grid;
-  const EdgeTable& t = s->table;
-  s->found.clear();
-  const auto wanted = [&t, cross, self](uint32_t pa, uint32_t pb) {
-    return pa == pb ? self && t.pathNumbered[pa] >= 3 : cross;
-  };
+  const std::vector<float>&loX = s->loX, &loY = s->loY, &hiX = s->hiX, &hiY = s->hiY;
+  std::vector<uint32_t> meeting;
   for (size_t c = 0; c + 1 < g.start.size(); ++c) {
     const int32_t cx = static_cast<int32_t>(static_cast<int64_t>(c) % g.nx);
     const int32_t cy = static_cast<int32_t>(static_cast<int64_t>(c) / g.nx);
-    const CellItem* last = g.items.data() + g.start[c + 1];
-    for (const CellItem* a = g.items.data() + g.start[c]; a != last; ++a) {
-      const uint32_t pa = t.edges[a->unit].path;
-      for (const CellItem* b = a + 1; b != last; ++b) {
-        if (!ItemsMeet(*a, *b)) continue;
+    const uint32_t first = g.start[c], last = g.start[c + 1];
+    if (last - first < 2) continue;
+    if (meeting.size() < last - first) meeting.resize(last - first);
+    for (uint32_t a = first; a != last; ++a) {
+      // The later items whose boxes reach a's across x, with those that meet it across y
+      // gathered without a branch per item.
+      const float aly = loY[a], ahx = hiX[a], ahy = hiY[a];
+      uint32_t count = 0;
+      for (uint32_t b = a + 1; b != last && loX[b] <= ahx; ++b) {
+        meeting[count] = b;
+        count += static_cast<uint32_t>(loY[b] <= ahy) & static_cast<uint32_t>(aly <= hiY[b]);
+      }
+      const CellItem& ia = g.items[a];
+      const bool sameWanted = self && s->table.pathNumbered[ia.path] >= 3;
+      for (uint32_t k = 0; k < count; ++k) {
+        const CellItem& ib = g.items[meeting[k]];
         // Two units entered in all their boxes' cells meet in the first cell they share alone.
-        if (a->firstX >= 0 && b->firstX >= 0 &&
-            (std::max(a->firstX, b->firstX) != cx || std::max(a->firstY, b->firstY) != cy))
+        if (ia.firstX >= 0 && ib.firstX >= 0 &&
+            (std::max(ia.firstX, ib.firstX) != cx || std::max(ia.firstY, ib.firstY) != cy))
           continue;
-        if (wanted(pa, t.edges[b->unit].path)) TestPair(s, a->unit, b->unit);
+        if (ia.path == ib.path ? sameWanted : cross) visit(a, meeting[k]);
       }
     }
   }
-  for (uint32_t i = 0; i < t.edges.size(); ++i) {
+}
+
+// The edge pairs that the cells and the runs themselves offer, where the units are runs of
+// several edges: those the cell by cell search tests at most.
+uint64_t CountRunPairs(Search* s, bool cross, bool self) {
+  SortCellsByX(s);
+  uint64_t pairs = 0;
+  const CellGrid& g = s->grid;
+  ForEachCellPair(s, cross, self, [s, &g, &pairs](uint32_t a, uint32_t b) {
+    pairs += uint64_t(s->runs[g.items[a].unit].count) * s->runs[g.items[b].unit].count;
+  });
+  for (const EdgeRun& r : s->runs) pairs += self ? uint64_t(r.count) * (r.count - 1) / 2 : 0;
+  return pairs;
+}
+
+// Where all the pairs the indexes offer can be held at once, they are tested cell by cell for
+// every chunk together, to be sorted into the plain order: the edges of one cell are few and
+// near each other, so their pairs are tested from the cache rather than edge by edge across the
+// whole table. (The cover of earlier hits, which goes chunk by chunk, is then left out.)
+void SweepCells(Search* s, bool cross, bool self) {
+  const EdgeTable& t = s->table;
+  s->found.clear();
+  SortCellsByX(s);
+  // Each item's (first) edge beside it, so that a cell's pairs of single edges are tested from
+  // the cell's own memory.
+  const CellGrid& g = s->grid;
+  std::vector<EdgeRecord> records;
+  records.reserve(g.items.size());
+  for (const CellItem& item : g.items) records.push_back(t.edges[s->runs[item.unit].first]);
+  if (s->edgeUnits) {
+    // Each unit is the edge of its index.
+    ForEachCellPair(s, cross, self, [s, &g, &records](uint32_t a, uint32_t b) {
+      const uint32_t ia = g.items[a].unit, ib = g.items[b].unit;
+      ia < ib ? TestEdges(s, ia, records[a], ib, records[b]) : TestEdges(s, ib, records[b], ia, records[a]);
+    });
+  } else {
+    ForEachCellPair(s, cross, self, [s, &g, &records](uint32_t a, uint32_t b) {
+      const uint32_t ua = g.items[a].unit, ub = g.items[b].unit;
+      const EdgeRun& ra = s->runs[ua];
+      const EdgeRun& rb = s->runs[ub];
+      if (ra.count > 1 || rb.count > 1) {
+        const Box boxA = RunBox(*s, ua), boxB = RunBox(*s, ub);
+        ua < ub ? TestRuns(s, ra, boxA, rb, boxB) : TestRuns(s, rb, boxB, ra, boxA);
+      } else if (ra.first < rb.first) {
+        TestEdges(s, ra.first, records[a], rb.first, records[b]);
+      } else {
+        TestEdges(s, rb.first, records[b], ra.first, records[a]);
+      }
+    });
+  }
+  const auto wanted = [&t, cross, self](uint32_t pa, uint32_t pb) {
+    return pa == pb ? self && t.pathNumbered[pa] >= 3 : cross;
+  };
+  for (uint32_t r = 0; r < s->runs.size(); ++r) {
+    const EdgeRun& run = s->runs[r];
+    if (run.count < 3 || !wanted(t.edges[run.first].path, t.edges[run.first].path)) continue;
+    const Box box = RunBox(*s, r);
+    TestRuns(s, run, box, run, box);
+  }
+  for (uint32_t i = 0; !s->lines.entries.empty() && i < t.edges.size(); ++i) {
     CollectCollinearPartners(s->lines, t, i, &s->partners);
     for (const uint32_t j : s->partners) {
       if (j > i && wanted(t.edges[i].path, t.edges[j].path)) TestPair(s, i, j);
@@ -371,7 +745,6 @@ void SweepCells(Search* s, bool cross, bool self, HitIndex* index) {
   for (uint32_t p = 0; self && p < s->paths->size(); ++p) {
     if (t.pathNumbered[p] >= 3) TestFarChunk(s, p, true);
   }
-  RecordFound(s, index);
 }
 
 // Pairs with a far edge that the search may test, at most: each far edge against every edge,
@@ -393,17 +766,32 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
   std::vector<uint8_t> active;
   uint64_t pairs = MarkActiveSegments(s.table, self, kCellSlack, &active);
   AddActiveEdges(paths, self, active, &s.table);
-  SetRegions(&s);
-  s.grid = BuildCellGrid(EdgeUnits{&s}, s.table.edges.size(), kCellSlack, &s.items);
-  pairs += CountCellPairs(s.grid, [&s](uint32_t i) { return s.table.edges[i].path; }, self);
+  s.angles.assign(s.table.edges.size(), std::numeric_limits<double>::quiet_NaN());
+  Box box;
+  const double runSide = ScanGridEdges(&s, &box);
+  s.recorded = MakeHitGrid(box, kHitCellsPerEdge * static_cast<double>(s.table.edges.size()) + 65536);
   uint64_t linePairs = 0;
   s.lines = BuildCollinearIndex(s.table, kMinParallelPair, s.longest, s.longestLoose, &linePairs);
-  const uint64_t offered = pairs + linePairs + FarPairs(s.table);
+  pairs += linePairs + FarPairs(s.table);
+  const bool cells = order == GridOrder::kCellsWhereTheyFit;
+  BuildRuns(&s, cells ? runSide : 0);
+  uint64_t offered = pairs + BuildGrid(&s, cross, self);
+  // Runs of several edges only where all their pairs can be held at once: the search chunk by
+  // chunk goes edge by edge.
+  if (!s.edgeUnits && !(offered <= budget.heldCrossings && offered <= budget.candidatePairs)) {
+    BuildRuns(&s, 0);
+    offered = pairs + BuildGrid(&s, cross, self);
+  }
   if (offered > budget.candidatePairs) ThrowOverCrossingBudget();
-  if (order == GridOrder::kCellsWhereTheyFit && offered <= budget.heldCrossings) {
-    SweepCells(&s, cross, self, index);
+  if (cells && offered <= budget.heldCrossings) {
+    // Room for a crossing from every pair offered, up to a few per edge: the list then rarely
+    // moves as it grows, and the pages it leaves unfilled are never touched.
+    s.found.reserve(std::min<uint64_t>(offered, kFoundRoomPerEdge * s.table.edges.size() + 65536));
+    SweepCells(&s, cross, self);
+    RecordFound(&s, index);
     return;
   }
+  s.items = ItemsOfUnits(RunUnits{&s}, s.grid, s.runs.size());
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);
   s.cursors.assign(s.grid.start.begin(), s.grid.start.end() - (s.grid.start.empty() ? 0 : 1));

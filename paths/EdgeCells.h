@@ -17,6 +17,7 @@
 // such units share that rectangle's cells, the first of which is where the later corner lies.
 struct CellItem {
   uint32_t unit;
+  uint32_t path;  // the path the unit belongs to
   float loX, loY, hiX, hiY;
   int32_t firstX, firstY;  // -1 for a unit entered only along its region
 };
@@ -48,12 +49,14 @@ inline bool TakesBoxCells(int64_t x0, int64_t x1, int64_t y0, int64_t y1) {
   return x0 == x1 || y0 == y1 || (x1 - x0 == 1 && y1 - y0 == 1);
 }
 
-// A box as a cell item of the grid holds it.
-inline CellItem ItemOf(const CellGrid& g, uint32_t unit, const Box& b) {
+// A box as a cell item of the grid holds it; wholeBox tells that the unit is entered in all the
+// cells of its box, as a unit entered along its region is where TakesBoxCells holds.
+inline CellItem ItemOf(const CellGrid& g, uint32_t unit, uint32_t path, const Box& b, bool wholeBox) {
   const int64_t x0 = CellIndex(b.loX, g.originX, g.scale, g.nx), x1 = CellIndex(b.hiX, g.originX, g.scale, g.nx);
   const int64_t y0 = CellIndex(b.loY, g.originY, g.scale, g.ny), y1 = CellIndex(b.hiY, g.originY, g.scale, g.ny);
-  const bool whole = TakesBoxCells(x0, x1, y0, y1);
+  const bool whole = wholeBox || TakesBoxCells(x0, x1, y0, y1);
   return CellItem{unit,
+                  path,
                   FloatBelow((b.loX - g.originX) * g.scale),
                   FloatBelow((b.loY - g.originY) * g.scale),
                   FloatAbove((b.hiX - g.originX) * g.scale),
@@ -120,12 +123,12 @@ inline constexpr double kCellsPerUnit = 2.0;
 inline constexpr double kEntriesPerUnit = 8.0;
 
 // Builds the grid over the units i < count for which units.BoxOf(i, &box) gives a box;
-// units.Cells(grid, i, visit) visits the cells of unit i. Cells start at the units' mean box
+// units.Cells(grid, i, visit) visits the cells of unit i, units.WholeBox(i) tells whether those
+// are all the cells of its box, and units.PathOf(i) gives its path. Cells start at the units' mean box
 // size and double until the cells and the entries both stay within a fixed multiple of the
-// unit count, so memory is linear in the input whatever its spread. unitItems, if given,
-// receives each unit's item.
+// unit count, so memory is linear in the input whatever its spread.
 template <class Units>
-CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vector<CellItem>* unitItems = nullptr) {
+CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
   CellGrid g;
   g.slack = slack;
   size_t inGrid = 0;
@@ -147,7 +150,7 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vect
   const double n = static_cast<double>(inGrid);
   g.originX = all.loX;
   g.originY = all.loY;
-  for (double cell = extent / n;; cell *= 2) {
+  for (double cell = 2 * extent / n;; cell *= 2) {
     const double nx = std::floor((all.hiX - all.loX) / cell) + 1;
     const double ny = std::floor((all.hiY - all.loY) / cell) + 1;
     if (nx * ny > kCellsPerUnit * n + 64) continue;
@@ -169,35 +172,55 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack, std::vect
   for (size_t c = 1; c < g.start.size(); ++c) g.start[c] += g.start[c - 1];
   g.items.resize(g.start.back());
   std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
-  if (unitItems) unitItems->assign(count, CellItem{});
   for (size_t i = 0; i < count; ++i) {
     if (!present[i]) continue;
-    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), boxes[i]);
-    if (unitItems) (*unitItems)[i] = item;
+    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), boxes[i], units.WholeBox(i));
     units.Cells(g, i, [&g, &fill, &item](size_t c) { g.items[fill[c]++] = item; });
   }
   return g;
 }
 
-// The pairs of units that share a cell, once per cell shared, leaving out pairs of one path
-// unless withinPaths is set; pathOf(unit) gives a unit's path, and a cell's units of one path
-// must form one run.
-template <class PathOf>
-uint64_t CountCellPairs(const CellGrid& g, PathOf&& pathOf, bool withinPaths) {
+// Each unit's item in the grid built over the units, as the grid holds it; a unit without a box
+// gets an empty one.
+template <class Units>
+std::vector<CellItem> ItemsOfUnits(const Units& units, const CellGrid& g, size_t count) {
+  std::vector<CellItem> items(count, CellItem{});
+  Box box;
+  for (size_t i = 0; i < count; ++i) {
+    if (units.BoxOf(i, &box)) items[i] = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), box, units.WholeBox(i));
+  }
+  return items;
+}
+
+// The pairs of what units hold (weightOf(unit) each) across units that share a cell, once per
+// cell shared, leaving out pairs of one path unless withinPaths is set; a cell's units of one
+// path must form one run.
+template <class WeightOf>
+uint64_t CountCellPairs(const CellGrid& g, bool withinPaths, WeightOf&& weightOf) {
+  // Pairs across distinct units of a group whose weights sum to sum, with squares summing to squares.
+  const auto across = [](uint64_t sum, uint64_t squares) { return (sum * sum - squares) / 2; };
   uint64_t pairs = 0;
   for (size_t c = 0; c + 1 < g.start.size(); ++c) {
     const CellItem* first = g.items.data() + g.start[c];
     const CellItem* last = g.items.data() + g.start[c + 1];
-    const uint64_t n = static_cast<uint64_t>(last - first);
-    if (n < 2) continue;
-    pairs += n * (n - 1) / 2;
+    if (last - first < 2) continue;
+    uint64_t sum = 0, squares = 0;
+    for (const CellItem* k = first; k != last; ++k) {
+      const uint64_t w = weightOf(k->unit);
+      sum += w;
+      squares += w * w;
+    }
+    pairs += across(sum, squares);
     if (withinPaths) continue;
     for (const CellItem* run = first; run != last;) {
-      const uint32_t path = pathOf(run->unit);
+      uint64_t runSum = 0, runSquares = 0;
       const CellItem* end = run;
-      while (end != last && pathOf(end->unit) == path) ++end;
-      const uint64_t k = static_cast<uint64_t>(end - run);
-      pairs -= k * (k - 1) / 2;
+      for (; end != last && end->path == run->path; ++end) {
+        const uint64_t w = weightOf(end->unit);
+        runSum += w;
+        runSquares += w * w;
+      }
+      pairs -= across(runSum, runSquares);
       run = end;
     }
   }

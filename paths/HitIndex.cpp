@@ -4,32 +4,8 @@
 
 namespace {
 
-constexpr double kDuplicateDistSq = 2.25;  // 1.5 px, squared
 // Below this many hits a plain scan is cheaper than keeping the cells.
 constexpr size_t kScanLimit = 64;
-constexpr double kCellScale = 0.25;  // cells of 4 px
-constexpr double kWindow = 1.625;    // half the probe window, 1.5 px and room for rounding
-// Cell indices are clamped so that they fit 32 bits.
-constexpr double kCellLimit = 2147483646.0;
-
-bool IsNear(const Hit& h, double x, double y) {
-  const double dx = h.x - x;
-  const double dy = h.y - y;
-  return dx * dx + dy * dy < kDuplicateDistSq;
-}
-
-// floor(v / 4), clamped; v is finite.
-int64_t CellOf(double v) {
-  const double c = v * kCellScale;
-  if (c <= -kCellLimit) return -static_cast<int64_t>(kCellLimit);
-  if (c >= kCellLimit) return static_cast<int64_t>(kCellLimit);
-  const int64_t truncated = static_cast<int64_t>(c);
-  return static_cast<double>(truncated) > c ? truncated - 1 : truncated;
-}
-
-uint64_t CellKey(int64_t cx, int64_t cy) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
-}
 
 // Fibonacci hashing: the top bits of the product spread neighbouring cells over the table.
 size_t SlotOf(const HitIndex& index, uint64_t key) {
@@ -66,7 +42,7 @@ void CatchUp(HitIndex* index) {
     index->older.push_back(0);
     if (!IsFinitePoint(h.x, h.y)) continue;
     Grow(index);
-    const uint64_t key = CellKey(CellOf(h.x), CellOf(h.y));
+    const uint64_t key = HitCellKey(HitCellOf(h.x), HitCellOf(h.y));
     const size_t slot = SlotOf(*index, key);
     if (index->heads[slot] == 0) {
       index->keys[slot] = key;
@@ -79,7 +55,7 @@ void CatchUp(HitIndex* index) {
 
 bool IsDuplicateByScan(const std::vector<Hit>& hits, double x, double y) {
   for (const Hit& h : hits) {
-    if (IsNear(h, x, y)) return true;
+    if (IsNearPoint(h.x, h.y, x, y)) return true;
   }
   return false;
 }
@@ -89,11 +65,11 @@ bool IsDuplicateByCells(HitIndex* index, double x, double y) {
   CatchUp(index);
   if (index->used == 0) return false;
   const std::vector<Hit>& hits = *index->hits;
-  const int64_t x1 = CellOf(x + kWindow), y0 = CellOf(y - kWindow), y1 = CellOf(y + kWindow);
-  for (int64_t gx = CellOf(x - kWindow); gx <= x1; ++gx) {
+  const int64_t x1 = HitCellOf(x + kHitWindow), y0 = HitCellOf(y - kHitWindow), y1 = HitCellOf(y + kHitWindow);
+  for (int64_t gx = HitCellOf(x - kHitWindow); gx <= x1; ++gx) {
     for (int64_t gy = y0; gy <= y1; ++gy) {
-      for (size_t at = index->heads[SlotOf(*index, CellKey(gx, gy))]; at != 0; at = index->older[at - 1]) {
-        if (IsNear(hits[at - 1], x, y)) return true;
+      for (size_t at = index->heads[SlotOf(*index, HitCellKey(gx, gy))]; at != 0; at = index->older[at - 1]) {
+        if (IsNearPoint(hits[at - 1].x, hits[at - 1].y, x, y)) return true;
       }
     }
   }
@@ -117,10 +93,10 @@ void CollectHitsNear(HitIndex* index, const Vec2& lo, const Vec2& hi, std::vecto
   }
   CatchUp(index);
   if (index->used == 0) return;
-  const int64_t x1 = CellOf(hi.x + kWindow), y0 = CellOf(lo.y - kWindow), y1 = CellOf(hi.y + kWindow);
-  for (int64_t gx = CellOf(lo.x - kWindow); gx <= x1; ++gx) {
+  const int64_t x1 = HitCellOf(hi.x + kHitWindow), y0 = HitCellOf(lo.y - kHitWindow), y1 = HitCellOf(hi.y + kHitWindow);
+  for (int64_t gx = HitCellOf(lo.x - kHitWindow); gx <= x1; ++gx) {
     for (int64_t gy = y0; gy <= y1; ++gy) {
-      for (size_t at = index->heads[SlotOf(*index, CellKey(gx, gy))]; at != 0; at = index->older[at - 1]) {
+      for (size_t at = index->heads[SlotOf(*index, HitCellKey(gx, gy))]; at != 0; at = index->older[at - 1]) {
         near->push_back(at - 1);
       }
     }

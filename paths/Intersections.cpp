@@ -28,9 +28,11 @@ struct PlainPlan {
   uint64_t work = 0;
 };
 
-// The plain loop's pairs in its order, and its work; false where there are too many pairs to
-// list.
-bool ListPlainPairs(const std::vector<const std::vector<FlatSegment>*>& paths, bool cross, bool self, PlainPlan* plan) {
+// Lists the plain loop's pairs in its order with its work, where that work is at most the grid
+// search's: false where there are too many pairs to list, or once the work listed passes the
+// grid's.
+bool PlainIsCheaper(const std::vector<const std::vector<FlatSegment>*>& paths, bool cross, bool self,
+                    PlainPlan* plan) {
   uint64_t edges = 0, segments = 0, pairs = 0;
   for (const std::vector<FlatSegment>* p : paths) {
     for (const FlatSegment& s : *p) edges += EdgeCount(s);
@@ -39,10 +41,12 @@ bool ListPlainPairs(const std::vector<const std::vector<FlatSegment>*>& paths, b
     segments += n;
   }
   if (pairs > kListedPairsPerEdge * edges) return false;
+  const uint64_t gridWork = kGridWorkPerEdge * edges;
   plan->work = pairs;
-  const auto add = [plan](uint32_t a, uint32_t j, uint32_t b, uint32_t k, uint64_t tests) {
+  const auto add = [plan, gridWork](uint32_t a, uint32_t j, uint32_t b, uint32_t k, uint64_t tests) {
     plan->pairs.push_back(SegmentPair{a, j, b, k});
     plan->work += kEdgeTestWork * tests;
+    return plan->work <= gridWork;
   };
   // The loops of the plain search, box tests alone.
   for (uint32_t a = 0; cross && a < paths.size(); ++a) {
@@ -53,8 +57,9 @@ bool ListPlainPairs(const std::vector<const std::vector<FlatSegment>*>& paths, b
         if (sj.points.size() < 2) continue;
         for (const FlatSegment& sk : q) {
           if (BoxesApart(sj, sk)) continue;
-          add(a, static_cast<uint32_t>(&sj - p.data()), b, static_cast<uint32_t>(&sk - q.data()),
-              EdgeCount(sj) * EdgeCount(sk));
+          if (!add(a, static_cast<uint32_t>(&sj - p.data()), b, static_cast<uint32_t>(&sk - q.data()),
+                   EdgeCount(sj) * EdgeCount(sk)))
+            return false;
         }
       }
     }
@@ -64,20 +69,11 @@ bool ListPlainPairs(const std::vector<const std::vector<FlatSegment>*>& paths, b
     for (uint32_t j = 0; j < p.size(); ++j) {
       if (p[j].points.size() < 2) continue;
       for (uint32_t k = j; k < p.size(); ++k) {
-        if (k == j || !BoxesApart(p[j], p[k])) add(a, j, a, k, EdgeCount(p[j]) * EdgeCount(p[k]));
+        if ((k == j || !BoxesApart(p[j], p[k])) && !add(a, j, a, k, EdgeCount(p[j]) * EdgeCount(p[k]))) return false;
       }
     }
   }
-  return true;
-}
-
-bool PlainIsCheaper(const std::vector<const std::vector<FlatSegment>*>& paths, bool cross, bool self,
-                    PlainPlan* plan) {
-  uint64_t edges = 0;
-  for (const std::vector<FlatSegment>* p : paths) {
-    for (const FlatSegment& s : *p) edges += EdgeCount(s);
-  }
-  return ListPlainPairs(paths, cross, self, plan) && plan->work <= kGridWorkPerEdge * edges;
+  return plan->work <= gridWork;
 }
 
 // The plain loop over its listed pairs: the same tests in the same order.

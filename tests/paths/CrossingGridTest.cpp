@@ -230,25 +230,80 @@ std::string StyleName(const ::testing::TestParamInfo<Style>& info) { return Test
 
 INSTANTIATE_TEST_SUITE_P(Seeded, CrossingGridScenes, ::testing::ValuesIn(kStyles), StyleName);
 
-// Two zigzags across each other, 600 rows by 600 columns 1.7 px apart: 360,000 crossings
-// between one pair of paths, all in one chunk of the plain order.
-TEST(CrossingGrid, ChunkOfHundredsOfThousandsOfCrossingsGivesThePlainHits) {
-  const int lines = 600;
-  const double spacing = 1.7, extent = spacing * (lines + 1);
+// A zigzag of `lines` rows and one of as many columns, spacing apart, from (x, y): the turns
+// and the closing edge lie outside the others, so each row crosses each column once.
+std::vector<FetchedPath> Zigzags(int lines, double spacing, double x, double y) {
+  const double extent = spacing * (lines + 1);
   std::vector<Vec2> rows, columns;
   for (int i = 0; i < lines; ++i) {
     const double at = spacing * (i + 0.5);
     const bool even = i % 2 == 0;
-    rows.push_back(Vec2{even ? 0 : extent, at});
-    rows.push_back(Vec2{even ? extent : 0, at});
-    columns.push_back(Vec2{at, even ? 0 : extent});
-    columns.push_back(Vec2{at, even ? extent : 0});
+    rows.push_back(Vec2{x + (even ? 0 : extent), y + at});
+    rows.push_back(Vec2{x + (even ? extent : 0), y + at});
+    columns.push_back(Vec2{x + at, y + (even ? 0 : extent)});
+    columns.push_back(Vec2{x + at, y + (even ? extent : 0)});
   }
+  return {Polyline(rows, false), Polyline(columns, true)};
+}
+
+// Two zigzags across each other, 600 rows by 600 columns 1.7 px apart: 360,000 crossings
+// between one pair of paths, all in one chunk of the plain order.
+TEST(CrossingGrid, ChunkOfHundredsOfThousandsOfCrossingsGivesThePlainHits) {
+  const int lines = 600;
   Scene scene;
-  scene.paths = {Polyline(rows, false), Polyline(columns, true)};
+  scene.paths = Zigzags(lines, 1.7, 0, 0);
   std::vector<Hit> want;
   FindAllIntersectionsPlain(scene.paths, true, &want);
   ASSERT_EQ(want.size(), size_t(lines) * lines);  // the turns and the closing edge lie outside the others
+  for (const GridOrder order : kBothOrders) EXPECT_TRUE(Same(GridAll(scene, true, order), want, 0, false));
+}
+
+// Tens of thousands of crossings found at once, where the search looks for points found more
+// than once in a few stretches of them before it drops them all: every point found by four
+// pairs (each zigzag drawn twice), and a lattice without repeats but for a small corner of
+// doubled lines, whose repeats the stretches miss and the duplicate rule drops.
+TEST(CrossingGrid, ManyCrossingsWithAndWithoutRepeatedPointsGiveThePlainHits) {
+  std::vector<Scene> scenes(2);
+  for (const FetchedPath& p : Zigzags(120, 2, 0, 0)) scenes[0].paths.insert(scenes[0].paths.end(), 2, p);
+  scenes[1].paths = Zigzags(200, 2, 0, 0);
+  for (const FetchedPath& p : Zigzags(6, 3, 500, 0)) scenes[1].paths.insert(scenes[1].paths.end(), 2, p);
+  for (const Scene& scene : scenes) {
+    std::vector<Hit> want;
+    FindAllIntersectionsPlain(scene.paths, true, &want);
+    EXPECT_GT(want.size(), 14000u);
+    for (const GridOrder order : kBothOrders) EXPECT_TRUE(Same(GridAll(scene, true, order), want, 0, false));
+  }
+}
+
+// Thousands of crossings in one chunk between segments of many edges each, and as many in one
+// path's own chunk: the order within a chunk by segment of A, segment of B, then edge of A and
+// edge of B, however those are numbered.
+TEST(CrossingGrid, ChunksOfThousandsOfCrossingsOnSegmentsOfManyEdgesGiveThePlainHits) {
+  const auto inSegments = [](const FetchedPath& polyline, size_t edges) {
+    std::vector<Vec2> pts;
+    for (const FlatSegment& seg : polyline.segments) pts.push_back(seg.points.front());
+    pts.push_back(polyline.segments.back().points.back());
+    FetchedPath path;
+    for (size_t from = 0; from + 1 < pts.size(); from += edges) {
+      const size_t to = std::min(from + edges, pts.size() - 1);
+      path.segments.push_back(RawSegment(std::vector<Vec2>(pts.begin() + static_cast<std::ptrdiff_t>(from),
+                                                           pts.begin() + static_cast<std::ptrdiff_t>(to) + 1)));
+    }
+    path.open = 1;
+    return path;
+  };
+  const std::vector<FetchedPath> zigzags = Zigzags(90, 2, 0, 0), apart = Zigzags(90, 2, 1000, 0);
+  Scene scene;
+  scene.paths = {inSegments(zigzags[0], 7), inSegments(zigzags[1], 5)};
+  // Another two as one path, for its own crossings.
+  FetchedPath both = inSegments(apart[0], 6);
+  const FetchedPath columns = inSegments(apart[1], 9);
+  both.segments.push_back(RawSegment({both.segments.back().points.back(), columns.segments[0].points[0]}));
+  both.segments.insert(both.segments.end(), columns.segments.begin(), columns.segments.end());
+  scene.paths.push_back(both);
+  std::vector<Hit> want;
+  FindAllIntersectionsPlain(scene.paths, true, &want);
+  EXPECT_GE(want.size(), 2u * 90 * 90);
   for (const GridOrder order : kBothOrders) EXPECT_TRUE(Same(GridAll(scene, true, order), want, 0, false));
 }
 

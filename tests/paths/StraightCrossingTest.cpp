@@ -185,8 +185,11 @@ Scene LongGapScene(Rng& rng) {
 // edge test's rounding moves their crossing by up to a pixel or two along the line, and still
 // too much for neighbouring keys of the collinear index. One edge of each pair sits in a
 // segment whose box reaches over the other, so the prefilter passes; only the lengthened
-// regions of the grid bring such a pair together.
-Scene LengthenedGapScene(Rng& rng) {
+// regions of the grid bring such a pair together. With inRuns set, both edges sit in segments
+// of two edges, which the grid takes as runs, so the boxes that a run's edges are paired by
+// must be lengthened too. (Along the axes such pairs never cross across a gap: one of the two
+// products of D is then near 0, so the test computes t and s almost exactly.)
+Scene LengthenedGapScene(Rng& rng, bool inRuns) {
   Scene scene;
   for (int g = 0; g < 20; ++g) {
     const double angle = Draw(rng, 0, 2 * kPi);
@@ -194,14 +197,18 @@ Scene LengthenedGapScene(Rng& rng) {
     const double la = Draw(rng, 1000, 4000), lb = Draw(rng, 1000, 4000);
     const double turn = std::ldexp(Draw(rng, 1, 2), DrawInt(rng, -40, -36)) * (Chance(rng, 0.5) ? -1 : 1);
     const double gap = Draw(rng, 0, 2e-4) * (la + lb);
-    const Vec2 a0{g * 10000.0 + Draw(rng, -100, 100), Draw(rng, -100, 100)};
+    // In runs, spread over a square, so that edges lie far apart for their length (which is
+    // where the grid takes runs) while coordinates stay small enough for the rounding to rule.
+    const Vec2 spot = inRuns ? Vec2{(g % 5 - 2) * 40000.0, (g / 5 - 2) * 40000.0} : Vec2{g * 10000.0, 0};
+    const Vec2 a0{spot.x + Draw(rng, -100, 100), spot.y + Draw(rng, -100, 100)};
     const Vec2 a1{a0.x + la * d.x, a0.y + la * d.y};
     const Vec2 b0{a1.x + gap * d.x, a1.y + gap * d.y};
     const Vec2 b1{b0.x + lb * std::cos(angle + turn), b0.y + lb * std::sin(angle + turn)};
     const Vec2 pastB{b1.x + 2 * d.x + 3 * n.x, b1.y + 2 * d.y + 3 * n.y};
+    const Vec2 beforeA{a0.x - 2 * d.x - 3 * n.x, a0.y - 2 * d.y - 3 * n.y};
     FetchedPath first, second;
     first.segments.push_back(RawSegment({a0, a1, pastB}));
-    second.segments.push_back(RawSegment({b0, b1}));
+    second.segments.push_back(inRuns ? RawSegment({beforeA, b0, b1}) : RawSegment({b0, b1}));
     if (Chance(rng, 0.5)) std::swap(first, second);
     scene.paths.push_back(first);
     scene.paths.push_back(second);
@@ -282,7 +289,8 @@ const Family kFamilies[] = {
     {"rectangle grids", RectangleGridScene, 120},
     {"hexagon grids", HexagonGridScene, 80},
     {"long gaps", LongGapScene, 1500},
-    {"lengthened gaps", LengthenedGapScene, 300},
+    {"lengthened gaps", [](Rng& rng) { return LengthenedGapScene(rng, false); }, 300},
+    {"lengthened gaps in runs", [](Rng& rng) { return LengthenedGapScene(rng, true); }, 300},
     {"far and tiny", FarAndTinyScene, 300},
     {"straight self", StraightSelfScene, 400},
     {"turned ellipses", TurnedEllipsesScene, 2},
