@@ -38,7 +38,7 @@ CrossableSegments Table(const std::vector<std::pair<Vec2, Vec2>>& ends) {
   std::set<std::pair<size_t, size_t>> offered;
   ForEachCrossablePair(
       table, CrossableSearch{true, 0.0}, [](size_t, size_t) { return true; },
-      [&](size_t i, size_t j, const CrossableSegment&, const CrossableSegment&) {
+      [&](size_t i, size_t j, const CrossableLine&, const CrossableLine&) {
         offered.emplace(std::min(i, j), std::max(i, j));
       });
   const size_t n = table.segments.size();
