@@ -35,6 +35,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -126,29 +127,47 @@ struct SweepItem {
   int32_t column0, column1, row0, row1;
 };
 
+// The next float towards minus infinity from a finite f above -FLT_MAX: a step of the bits,
+// down in size for a positive f, up for a negative one; zero steps to the smallest negative.
+inline float StepDown(float f) {
+  if (f == 0) return -std::numeric_limits<float>::denorm_min();
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  bits = f > 0 ? bits - 1 : bits + 1;
+  std::memcpy(&f, &bits, sizeof bits);
+  return f;
+}
+
 inline float FloatBelow(double v) {
   if (!(v >= -FLT_MAX)) return -std::numeric_limits<float>::infinity();
   const float f = static_cast<float>(std::min(v, static_cast<double>(FLT_MAX)));
-  return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+  return static_cast<double>(f) > v ? StepDown(f) : f;
 }
 
-inline float FloatAbove(double v) {
-  if (!(v <= FLT_MAX)) return std::numeric_limits<float>::infinity();
-  const float f = static_cast<float>(std::max(v, -static_cast<double>(FLT_MAX)));
-  return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
-}
+inline float FloatAbove(double v) { return -FloatBelow(-v); }
+
+// Room for n values of T, left unwritten until used: most of the rows' room is never written,
+// and its memory is then never touched.
+template <typename T>
+struct UnwrittenRoom {
+  std::unique_ptr<T[]> at;
+  size_t size = 0;
+  void Reserve(size_t n) {
+    if (n <= size) return;
+    size = std::max(n, 2 * size);  // few allocations over the sweeps of a search
+    at.reset(new T[size]);
+  }
+};
 
 // The boxes that the rows hold open, field by field, in one set of arrays: row r has room
 // [start[r], start[r + 1]) for every box that spans it and holds its open ones in the first
 // size[r] places. The test of a new box against a row reads a few arrays side by side (a loop
 // the compiler turns into vector code), and no row allocates. row0 is held as a float (exact:
-// there are at most 2^24 rows). at is a box's place in sweep order.
-constexpr size_t kOpenLanes = 16;  // boxes tested side by side
-
+// there are at most 2^24 rows). place is a box's place in sweep order.
 struct OpenRows {
-  std::vector<float> minX, minY, maxX, maxY, row0;
-  std::vector<int32_t> column1;
-  std::vector<size_t> at;
+  UnwrittenRoom<float> minX, minY, maxX, maxY, row0;
+  UnwrittenRoom<int32_t> column1;
+  UnwrittenRoom<size_t> place;
   std::vector<size_t> start, size;
   std::vector<int32_t> prunedAt;  // the column the row was last pruned at
 };
@@ -163,18 +182,18 @@ inline void PrepareOpen(OpenRows* open, const std::vector<SweepItem>& sorted, si
   }
   for (size_t r = 1; r <= rows; ++r) open->start[r] += open->start[r - 1];  // boxes spanning row r - 1
   for (size_t r = 1; r <= rows; ++r) open->start[r] += open->start[r - 1];
-  const size_t room = open->start[rows] + kOpenLanes;  // the last run of lanes read whole
-  for (auto* v : {&open->minX, &open->minY, &open->maxX, &open->maxY, &open->row0}) v->resize(room);
-  open->column1.resize(room);
-  open->at.resize(room);
+  const size_t room = open->start[rows];
+  for (auto* v : {&open->minX, &open->minY, &open->maxX, &open->maxY, &open->row0}) v->Reserve(room);
+  open->column1.Reserve(room);
+  open->place.Reserve(room);
   open->size.assign(rows, 0);
   open->prunedAt.assign(rows, -1);
 }
 
-inline void PushOpen(OpenRows* open, size_t r, const SweepItem& b, size_t at) {
+inline void PushOpen(OpenRows* open, size_t r, const SweepItem& b, size_t place) {
   const size_t k = open->start[r] + open->size[r]++;
-  open->minX[k] = b.minX, open->minY[k] = b.minY, open->maxX[k] = b.maxX, open->maxY[k] = b.maxY;
-  open->row0[k] = static_cast<float>(b.row0), open->column1[k] = b.column1, open->at[k] = at;
+  open->minX.at[k] = b.minX, open->minY.at[k] = b.minY, open->maxX.at[k] = b.maxX, open->maxY.at[k] = b.maxY;
+  open->row0.at[k] = static_cast<float>(b.row0), open->column1.at[k] = b.column1, open->place.at[k] = place;
 }
 
 // Drops the boxes of row r that end left of column: no box still to come meets them. The
@@ -183,14 +202,14 @@ inline void PruneOpen(OpenRows* open, size_t r, int32_t column) {
   const size_t first = open->start[r];
   size_t& size = open->size[r];
   for (size_t k = first; k < first + size;) {
-    if (open->column1[k] >= column) {
+    if (open->column1.at[k] >= column) {
       ++k;
       continue;
     }
     const size_t last = first + --size;
-    open->minX[k] = open->minX[last], open->minY[k] = open->minY[last], open->maxX[k] = open->maxX[last];
-    open->maxY[k] = open->maxY[last], open->row0[k] = open->row0[last], open->column1[k] = open->column1[last];
-    open->at[k] = open->at[last];
+    for (auto* v : {&open->minX, &open->minY, &open->maxX, &open->maxY, &open->row0}) v->at[k] = v->at[last];
+    open->column1.at[k] = open->column1.at[last];
+    open->place.at[k] = open->place.at[last];
   }
 }
 
@@ -296,25 +315,21 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
       // branch, one byte each; eight marks read as one word give the lanes to offer.
       const float lowest = r == static_cast<size_t>(now.row0) ? -1.0f : static_cast<float>(r);
       const size_t first = open.start[r], size = open.size[r];
-      const float *minX = open.minX.data() + first, *minY = open.minY.data() + first,
-                  *maxX = open.maxX.data() + first, *maxY = open.maxY.data() + first,
-                  *row0 = open.row0.data() + first;
+      const float *minX = open.minX.at.get() + first, *minY = open.minY.at.get() + first,
+                  *maxX = open.maxX.at.get() + first, *maxY = open.maxY.at.get() + first,
+                  *row0 = open.row0.at.get() + first;
       for (size_t k0 = 0; k0 < size; k0 += kMarkBlock) {
         const size_t block = std::min(kMarkBlock, size - k0);
-        // Whole runs of kOpenLanes: the lanes past the block read the padding or the next
-        // row's room, and their marks are dropped below.
-        uint8_t met[kMarkBlock];
-        for (size_t g = 0; g < block; g += kOpenLanes)
-          for (size_t k = g; k < g + kOpenLanes; ++k)
-            met[k] = static_cast<uint8_t>((row0[k0 + k] >= lowest) & !(now.minX > maxX[k0 + k]) &
-                                          !(minX[k0 + k] > now.maxX) & !(now.minY > maxY[k0 + k]) &
-                                          !(minY[k0 + k] > now.maxY));
+        uint8_t met[kMarkBlock] = {};
+        for (size_t k = 0; k < block; ++k)
+          met[k] = static_cast<uint8_t>((row0[k0 + k] >= lowest) & !(now.minX > maxX[k0 + k]) &
+                                        !(minX[k0 + k] > now.maxX) & !(now.minY > maxY[k0 + k]) &
+                                        !(minY[k0 + k] > now.maxY));
         for (size_t w = 0; w < block; w += 8) {
           uint64_t marks;
           std::memcpy(&marks, met + w, sizeof marks);
-          if (block - w < 8) marks &= (uint64_t{1} << (8 * (block - w))) - 1;
           for (; marks != 0; marks &= marks - 1)
-            offer(lines[p], lines[open.at[first + k0 + w + static_cast<size_t>(__builtin_ctzll(marks)) / 8]]);
+            offer(lines[p], lines[open.place.at[first + k0 + w + static_cast<size_t>(__builtin_ctzll(marks)) / 8]]);
         }
       }
       PushOpen(&open, r, now, p);

@@ -95,8 +95,12 @@ template <typename Resolve>
 void S_OffsetClosedCopy(ClosedSource* src, double d, int join, double limit, Resolve resolve,
                         std::vector<OpPath>* out) {
   const OpPath& path = *src->path;
-  std::vector<PF_PathVertex> ring;
-  OffsetPolyline(path, d, join, limit, &ring, true);
+  // A copy at no distance is the source's polyline itself: it is read in place, and copied
+  // only when taken whole.
+  const bool itself = OffsetKeepsPolyline(d);
+  std::vector<PF_PathVertex> built;
+  if (!itself) OffsetPolyline(path, d, join, limit, &built, true);
+  const std::vector<PF_PathVertex>& ring = itself ? path.vertices : built;
   if (ring.size() < 3) return;
   Loops loops;
   if (resolve(ring, src, std::fabs(d), &loops)) {
@@ -104,8 +108,9 @@ void S_OffsetClosedCopy(ClosedSource* src, double d, int join, double limit, Res
     return;
   }
   if (S_RingSound(*src, ring, d)) {
-    RotateRingToMaxY(&ring);
-    S_Append(out, &ring, 0);
+    if (itself) built = path.vertices;
+    RotateRingToMaxY(&built);
+    S_Append(out, &built, 0);
     return;
   }
   // Retry without cutting the inner corners: the fold then shows as self-crossings.
