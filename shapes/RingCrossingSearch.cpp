@@ -87,16 +87,20 @@ struct Crossing {
 };
 
 // Both forms test a pair here, so that both compute the same doubles. A crossing at a
-// segment's end counts only on the segment starting there. Both parameters are computed
-// whatever the other says (the divisor stands in for den where den fails), so that the test
-// costs no mispredicted branch.
+// segment's end counts only on the segment starting there. The plain loop, whose pairs mostly
+// fail early, leaves as soon as one condition fails (kEarly); the sweep, whose pairs can all
+// cross, computes both parameters whatever the other says (the divisor stands in for den
+// where den fails), so that its test costs no mispredicted branch.
+template <bool kEarly>
 bool S_CrossPair(size_t i, Vec2 a, Vec2 da, size_t j, Vec2 b, Vec2 db, Crossing* c) {
   const double den = da.x * db.y - db.x * da.y;
   const bool upright = std::fabs(den) >= 1e-12;  // not parallel, degenerate or not a number
+  if (kEarly && !upright) return false;
   const double divisor = upright ? den : 1.0;
   const double wx = b.x - a.x, wy = b.y - a.y;
   // Written as true comparisons, so a parameter that is not a number is no crossing.
   const double t = (wx * db.y - wy * db.x) / divisor;
+  if (kEarly && !(t >= 0 && t < 0.999999999)) return false;
   const double u = (wx * da.y - wy * da.x) / divisor;
   if (!(upright & (t >= 0) & (t < 0.999999999) & (u >= 0) & (u < 0.999999999))) return false;
   *c = Crossing{i, j, t, u, Vec2{a.x + t * da.x, a.y + t * da.y}};
@@ -104,7 +108,7 @@ bool S_CrossPair(size_t i, Vec2 a, Vec2 da, size_t j, Vec2 b, Vec2 db, Crossing*
 }
 
 bool S_CrossPair(const RingSegments& rs, size_t i, size_t j, Crossing* c) {
-  return S_CrossPair(i, S_Start(rs, i), S_Difference(rs, i), j, S_Start(rs, j), S_Difference(rs, j), c);
+  return S_CrossPair<true>(i, S_Start(rs, i), S_Difference(rs, i), j, S_Start(rs, j), S_Difference(rs, j), c);
 }
 
 bool S_Neighbours(size_t i, size_t j, size_t n) { return j <= i + 1 || (i == 0 && j == n - 1); }
@@ -284,7 +288,7 @@ RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r
         const CrossableLine& si = firstIsK1 ? s1 : s2;
         const CrossableLine& sj = firstIsK1 ? s2 : s1;
         Crossing c;
-        if (!S_CrossPair(i, si.start, si.delta, j, sj.start, sj.delta, &c)) return;  // the rarest condition first
+        if (!S_CrossPair<false>(i, si.start, si.delta, j, sj.start, sj.delta, &c)) return;  // the rarest condition first
         if (!S_Neighbours(i, j, rs.n) && S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments]))
           kept.Offer(i, j, c.p);
       });
