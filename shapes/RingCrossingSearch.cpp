@@ -261,14 +261,7 @@ bool S_PlainIsQuicker(const RingSegments& rs) {
   return plain <= sweep;
 }
 
-}  // namespace
-
-RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
-  return S_PlainIsQuicker(S_Segments(r)) ? FindRingSelfCrossingsByBuckets(r) : FindRingSelfCrossingsBySweep(r);
-}
-
-RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r) {
-  const RingSegments rs = S_Segments(r);
+RingCrossingSet S_BySweep(const RingSegments& rs) {
   CrossableSegments table;
   table.segments.reserve(rs.n);
   for (size_t k = 0; k < rs.n; ++k)
@@ -295,8 +288,7 @@ RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r
   return kept.Numbered(rs);
 }
 
-RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>& r) {
-  const RingSegments rs = S_Segments(r);
+RingCrossingSet S_ByBuckets(const RingSegments& rs) {
   const size_t buckets = rs.boxes.size();
   std::set<std::pair<int64_t, int64_t>> keys;
   RingCrossingSet out;
@@ -318,3 +310,14 @@ RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>&
   }
   return out;
 }
+
+}  // namespace
+
+RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
+  const RingSegments rs = S_Segments(r);
+  return S_PlainIsQuicker(rs) ? S_ByBuckets(rs) : S_BySweep(rs);
+}
+
+RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r) { return S_BySweep(S_Segments(r)); }
+
+RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>& r) { return S_ByBuckets(S_Segments(r)); }
