@@ -218,21 +218,10 @@ inline void PruneOpen(OpenRows* open, size_t r, int32_t column) {
 struct SweepScratch {
   std::vector<SweepItem> sorted;
   std::vector<int32_t> firstRow, firstColumn;
-  std::vector<size_t> count, byRow, order;
+  std::vector<size_t> tally, byRow, place;
   std::vector<SweepLine> lines;
   OpenRows open;
 };
-
-// Stable counting sort of the indices `in` by key(i) < buckets.
-template <typename Key>
-void CountingOrder(const std::vector<size_t>& in, size_t buckets, Key key, std::vector<size_t>* count,
-                   std::vector<size_t>* out) {
-  count->assign(buckets + 1, 0);
-  for (size_t i : in) ++(*count)[key(i) + 1];
-  for (size_t b = 1; b <= buckets; ++b) (*count)[b] += (*count)[b - 1];
-  out->resize(in.size());
-  for (size_t i : in) (*out)[(*count)[key(i)]++] = i;
-}
 
 // The pairs of `segments` whose boxes, grown by margin(k), meet: a sweep from left to right
 // over a grid of columns and rows about as wide and high as the boxes. The boxes come in
@@ -264,8 +253,9 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
     return static_cast<int32_t>(SaturatingTrunc(std::floor((v - origin) / size), int64_t{0}, most, int64_t{0}));
   };
   auto box = [&](size_t i) { return GrownBox(s.segments[segments[i]], margin(segments[i])); };
-  // The first row and column of each box give its place in sweep order; the boxes are laid
-  // out in that order, computed once more, without a copy in the given order.
+  // The first row and column of each box give its place in sweep order (a counting sort by
+  // row, then by column). The boxes are then computed once more and written to their places,
+  // read in the given order: the segments are read from front to back.
   std::vector<int32_t>& firstRow = scratch->firstRow;
   std::vector<int32_t>& firstColumn = scratch->firstColumn;
   firstRow.resize(n);
@@ -277,24 +267,31 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
   }
   const size_t columns = static_cast<size_t>(slice(all.maxX, all.minX, width)) + 1;
   const size_t rows = static_cast<size_t>(slice(all.maxY, all.minY, height)) + 1;
-  std::vector<size_t>& order = scratch->order;
-  order.resize(n);
-  for (size_t i = 0; i < n; ++i) order[i] = i;
-  CountingOrder(order, rows, [&](size_t i) { return static_cast<size_t>(firstRow[i]); }, &scratch->count,
-                &scratch->byRow);
-  CountingOrder(scratch->byRow, columns, [&](size_t i) { return static_cast<size_t>(firstColumn[i]); },
-                &scratch->count, &order);
+  std::vector<size_t>& tally = scratch->tally;
+  std::vector<size_t>& byRow = scratch->byRow;
+  tally.assign(rows + 1, 0);
+  for (size_t i = 0; i < n; ++i) ++tally[static_cast<size_t>(firstRow[i]) + 1];
+  for (size_t r = 1; r <= rows; ++r) tally[r] += tally[r - 1];
+  byRow.resize(n);
+  for (size_t i = 0; i < n; ++i) byRow[tally[static_cast<size_t>(firstRow[i])]++] = i;
+  tally.assign(columns + 1, 0);
+  for (size_t i = 0; i < n; ++i) ++tally[static_cast<size_t>(firstColumn[i]) + 1];
+  for (size_t c = 1; c <= columns; ++c) tally[c] += tally[c - 1];
+  std::vector<size_t>& place = scratch->place;
+  place.resize(n);
+  for (size_t i : byRow) place[i] = tally[static_cast<size_t>(firstColumn[i])]++;
   std::vector<SweepItem>& sorted = scratch->sorted;
   std::vector<SweepLine>& lines = scratch->lines;
   sorted.resize(n);
   lines.resize(n);
-  for (size_t p = 0; p < n; ++p) {
-    const CrossableBox b = box(order[p]);
+  for (size_t i = 0; i < n; ++i) {
+    const CrossableBox b = box(i);
+    const size_t p = place[i];
     sorted[p] = SweepItem{FloatBelow(b.minX - all.minX),  FloatBelow(b.minY - all.minY),
                           FloatAbove(b.maxX - all.minX),  FloatAbove(b.maxY - all.minY),
                           slice(b.minX, all.minX, width), slice(b.maxX, all.minX, width),
                           slice(b.minY, all.minY, height), slice(b.maxY, all.minY, height)};
-    const size_t k = segments[order[p]];
+    const size_t k = segments[i];
     const CrossableSegment& g = s.segments[k];
     lines[p] = SweepLine{CrossableLine{g.start, g.delta}, k, g.owner};
   }
