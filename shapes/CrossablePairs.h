@@ -213,9 +213,10 @@ inline void PruneOpen(OpenRows* open, size_t r, int32_t column) {
   }
 }
 
-// What a sweep works in, kept from one sweep to the next of a search, so that the many small
-// sweeps of the direction groups do not allocate afresh.
+// What a sweep works in, kept from one sweep to the next of a search (and by some callers
+// from one search to the next), so that the many small sweeps do not allocate afresh.
 struct SweepScratch {
+  std::vector<size_t> regular;
   std::vector<SweepItem> sorted;
   std::vector<int32_t> firstRow, firstColumn;
   std::vector<size_t> tally, byRow, place;
@@ -444,19 +445,22 @@ void NearParallelPairs(const CrossableSegments& s, const std::vector<size_t>& se
 
 }  // namespace crossable_detail
 
+// The working memory of the search, for a caller that searches many tables one after another.
+using CrossableRoom = crossable_detail::SweepScratch;
+
 // Calls offer(i, j, line of segment i, line of segment j) for every pair of segments the test
 // can pass, some pairs more than once and in no particular order. bucketsMeet(b1, b2) must
 // hold for every pair of buckets whose segments the caller tests at all (it may hold for
 // more).
 template <typename BucketsMeet, typename Offer>
 void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& search, BucketsMeet bucketsMeet,
-                          Offer offer) {
+                          Offer offer, CrossableRoom* room) {
   using namespace crossable_detail;
   const size_t n = s.segments.size();
-  std::vector<size_t> regular;
+  std::vector<size_t>& regular = room->regular;
   std::vector<std::pair<size_t, uint8_t>> irregular;
-  regular.reserve(n);
-  SweepScratch scratch;
+  regular.clear();
+  SweepScratch& scratch = *room;
   for (size_t k = 0; k < n; ++k) {
     const double size = Size(s.segments[k]);
     const Vec2 d = s.segments[k].delta;
@@ -485,4 +489,12 @@ void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& sea
   std::vector<uint8_t> isIrregular(n, 0);
   for (const auto& k : irregular) isIrregular[k.first] = 1;
   BucketPairs(s, everything, search, bucketsMeet, [&](size_t k) { return isIrregular[k] != 0; }, offer);
+}
+
+// The same, in working memory of its own.
+template <typename BucketsMeet, typename Offer>
+void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& search, BucketsMeet bucketsMeet,
+                          Offer offer) {
+  CrossableRoom room;
+  ForEachCrossablePair(s, search, bucketsMeet, offer, &room);
 }

@@ -12,6 +12,7 @@
 #include "shapes/Merge.h"
 #include "shapes/OffsetPolyline.h"
 #include "shapes/PathSampling.h"
+#include "shapes/RingCrossingSearch.h"
 #include "shapes/RingSelfCrossings.h"
 #include "shapes/VertexGeometry.h"
 #include "shapes/merge/MergeConstants.h"
@@ -45,10 +46,11 @@ struct ClosedSource {
   int wn0;
   double areaFloor;
   RingDistanceIndex distances;  // of the source, for the loops of every copy
+  RingSearchRoom room;          // the crossing search's working memory, for every copy
 };
 
 ClosedSource S_Describe(const OpPath& path) {
-  ClosedSource s{&path, RingArea2(path.vertices), {0, 0}, 0, 0, BuildRingDistanceIndex(path.vertices)};
+  ClosedSource s{&path, RingArea2(path.vertices), {0, 0}, 0, 0, BuildRingDistanceIndex(path.vertices), {}};
   double sx = 0, sy = 0;
   for (const PF_PathVertex& v : path.vertices) {
     sx += v.x;
@@ -81,7 +83,7 @@ bool S_RingSound(const ClosedSource& src, const std::vector<PF_PathVertex>& ring
 // with the source's shared distance index, or (the reference) by the plain forms.
 struct FastResolve {
   bool operator()(const std::vector<PF_PathVertex>& ring, ClosedSource* src, double distance, Loops* loops) const {
-    return ResolveRingSelfCrossings(ring, &src->distances, distance, src->area2, loops);
+    return ResolveRingSelfCrossings(ring, &src->distances, distance, src->area2, loops, &src->room);
   }
 };
 
@@ -181,7 +183,7 @@ void S_OffsetPathsCoreT(std::vector<OpPath>* paths, double amount, int join, dou
       continue;
     }
     const double scale = std::max(path.scale, 1e-6);
-    ClosedSource src = path.closed ? S_Describe(path) : ClosedSource{&path, 0, {0, 0}, 0, 0, {}};
+    ClosedSource src = path.closed ? S_Describe(path) : ClosedSource{&path, 0, {0, 0}, 0, 0, {}, {}};
     // The sign turns the distance round for rings drawn anticlockwise, so amount > 0 grows.
     const double s = src.area2 < 0 ? -1.0 : 1.0;
     for (int k = 0; k < count; ++k) {

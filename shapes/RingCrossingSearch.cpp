@@ -261,9 +261,10 @@ bool S_PlainIsQuicker(const RingSegments& rs) {
   return plain <= sweep;
 }
 
-RingCrossingSet S_BySweep(const RingSegments& rs) {
-  CrossableSegments table;
-  table.segments.reserve(rs.n);
+RingCrossingSet S_BySweep(const RingSegments& rs, RingSearchRoom* room) {
+  CrossableSegments& table = room->table;
+  table.segments.clear();
+  table.bucketFirst.clear();
   for (size_t k = 0; k < rs.n; ++k)
     table.segments.push_back(CrossableSegment{S_Start(rs, k), S_Start(rs, k + 1 == rs.n ? 0 : k + 1),
                                               S_Difference(rs, k), 0, k / kBucketSegments});
@@ -284,7 +285,8 @@ RingCrossingSet S_BySweep(const RingSegments& rs) {
         if (!S_CrossPair<false>(i, si.start, si.delta, j, sj.start, sj.delta, &c)) return;  // the rarest condition first
         if (!S_Neighbours(i, j, rs.n) && S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments]))
           kept.Offer(i, j, c.p);
-      });
+      },
+      &room->sweep);
   return kept.Numbered(rs);
 }
 
@@ -314,10 +316,18 @@ RingCrossingSet S_ByBuckets(const RingSegments& rs) {
 }  // namespace
 
 RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
-  const RingSegments rs = S_Segments(r);
-  return S_PlainIsQuicker(rs) ? S_ByBuckets(rs) : S_BySweep(rs);
+  RingSearchRoom room;
+  return FindRingSelfCrossings(r, &room);
 }
 
-RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r) { return S_BySweep(S_Segments(r)); }
+RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r, RingSearchRoom* room) {
+  const RingSegments rs = S_Segments(r);
+  return S_PlainIsQuicker(rs) ? S_ByBuckets(rs) : S_BySweep(rs, room);
+}
+
+RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r) {
+  RingSearchRoom room;
+  return S_BySweep(S_Segments(r), &room);
+}
 
 RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>& r) { return S_ByBuckets(S_Segments(r)); }

@@ -232,19 +232,20 @@ bool SameLoops(const std::vector<std::vector<PF_PathVertex>>& a, const std::vect
   return true;
 }
 
-// The whole resolution, with the source's distance index shared over several rings, against
-// the plain form with an index of its own per ring.
+// The whole resolution, with the source's distance index and the search's working memory
+// shared over several rings, against the plain form with an index of its own per ring.
 TEST(ResolveRingSelfCrossings, SameLoopsAsThePlainForm) {
   const OpPath source = TwistedZigZag(24, 60, 540, 10, 2);
   const double area2 = RingArea2(source.vertices);
   RingDistanceIndex shared = BuildRingDistanceIndex(source.vertices);
+  RingSearchRoom room;
   for (double d : {0.0, 2.0, -6.0}) {
     SCOPED_TRACE(d);
     for (bool backtrack : {true, false}) {
       std::vector<PF_PathVertex> ring;
       OffsetPolyline(source, d, kLineJoinMiter, 4, &ring, backtrack);
       std::vector<std::vector<PF_PathVertex>> fast, plain;
-      const bool crossesFast = ResolveRingSelfCrossings(ring, &shared, std::fabs(d), area2, &fast);
+      const bool crossesFast = ResolveRingSelfCrossings(ring, &shared, std::fabs(d), area2, &fast, &room);
       const bool crossesPlain = ResolveRingSelfCrossingsPlain(ring, source.vertices, std::fabs(d), area2, &plain);
       EXPECT_EQ(crossesFast, crossesPlain);
       EXPECT_TRUE(SameLoops(fast, plain));
