@@ -108,7 +108,7 @@ bool S_CrossPair(size_t i, Vec2 a, Vec2 da, size_t j, Vec2 b, Vec2 db, Crossing*
 }
 
 bool S_CrossPair(const RingSegments& rs, size_t i, size_t j, Crossing* c) {
-  return S_CrossPair<true>(i, S_Start(rs, i), S_Difference(rs, i), j, S_Start(rs, j), S_Difference(rs, j), c);
+  return S_CrossPair<false>(i, S_Start(rs, i), S_Difference(rs, i), j, S_Start(rs, j), S_Difference(rs, j), c);
 }
 
 bool S_Neighbours(size_t i, size_t j, size_t n) { return j <= i + 1 || (i == 0 && j == n - 1); }
@@ -300,9 +300,11 @@ RingCrossingSet S_ByBuckets(const RingSegments& rs) {
       const size_t iEnd = std::min(rs.n, (b1 + 1) * kBucketSegments);
       const size_t jEnd = std::min(rs.n, (b2 + 1) * kBucketSegments);
       for (size_t i = b1 * kBucketSegments; i < iEnd; ++i) {
+        const Vec2 a = S_Start(rs, i), da = S_Difference(rs, i);
         for (size_t j = (b1 == b2 ? i + 2 : b2 * kBucketSegments); j < jEnd; ++j) {
           Crossing c;
-          if (S_Neighbours(i, j, rs.n) || !S_CrossPair(rs, i, j, &c)) continue;
+          if (S_Neighbours(i, j, rs.n) || !S_CrossPair<true>(i, a, da, j, S_Start(rs, j), S_Difference(rs, j), &c))
+            continue;
           if (!keys.emplace(S_GridKey(c.p.x), S_GridKey(c.p.y)).second) continue;
           S_Record(c, &out);
           S_CheckBudget(rs.n, out.points.size());
