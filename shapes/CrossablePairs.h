@@ -224,6 +224,13 @@ struct SweepScratch {
   OpenRows open;
 };
 
+// tally[b] = how many keys lie below b, for b = 0 .. buckets (every key below buckets).
+inline void TallyBelow(const std::vector<int32_t>& keys, size_t buckets, std::vector<size_t>* tally) {
+  tally->assign(buckets + 1, 0);
+  for (int32_t k : keys) ++(*tally)[static_cast<size_t>(k) + 1];
+  for (size_t b = 1; b <= buckets; ++b) (*tally)[b] += (*tally)[b - 1];
+}
+
 // The pairs of `segments` whose boxes, grown by margin(k), meet: a sweep from left to right
 // over a grid of columns and rows about as wide and high as the boxes. The boxes come in
 // order of their first column, and within a column of their first row, so that boxes in turn
@@ -259,8 +266,7 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
   // read in the given order: the segments are read from front to back.
   std::vector<int32_t>& firstRow = scratch->firstRow;
   std::vector<int32_t>& firstColumn = scratch->firstColumn;
-  firstRow.resize(n);
-  firstColumn.resize(n);
+  firstRow.resize(n), firstColumn.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const CrossableBox b = box(i);
     firstRow[i] = slice(b.minY, all.minY, height);
@@ -270,21 +276,16 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
   const size_t rows = static_cast<size_t>(slice(all.maxY, all.minY, height)) + 1;
   std::vector<size_t>& tally = scratch->tally;
   std::vector<size_t>& byRow = scratch->byRow;
-  tally.assign(rows + 1, 0);
-  for (size_t i = 0; i < n; ++i) ++tally[static_cast<size_t>(firstRow[i]) + 1];
-  for (size_t r = 1; r <= rows; ++r) tally[r] += tally[r - 1];
+  TallyBelow(firstRow, rows, &tally);
   byRow.resize(n);
   for (size_t i = 0; i < n; ++i) byRow[tally[static_cast<size_t>(firstRow[i])]++] = i;
-  tally.assign(columns + 1, 0);
-  for (size_t i = 0; i < n; ++i) ++tally[static_cast<size_t>(firstColumn[i]) + 1];
-  for (size_t c = 1; c <= columns; ++c) tally[c] += tally[c - 1];
+  TallyBelow(firstColumn, columns, &tally);
   std::vector<size_t>& place = scratch->place;
   place.resize(n);
   for (size_t i : byRow) place[i] = tally[static_cast<size_t>(firstColumn[i])]++;
   std::vector<SweepItem>& sorted = scratch->sorted;
   std::vector<SweepLine>& lines = scratch->lines;
-  sorted.resize(n);
-  lines.resize(n);
+  sorted.resize(n), lines.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const CrossableBox b = box(i);
     const size_t p = place[i];
