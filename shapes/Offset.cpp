@@ -12,6 +12,7 @@
 #include "shapes/Merge.h"
 #include "shapes/OffsetPolyline.h"
 #include "shapes/PathSampling.h"
+#include "shapes/RingCrossingSearch.h"
 #include "shapes/RingSelfCrossings.h"
 #include "shapes/VertexGeometry.h"
 #include "shapes/merge/MergeConstants.h"
@@ -45,10 +46,11 @@ struct ClosedSource {
   int wn0;
   double areaFloor;
   RingDistanceIndex distances;  // of the source, for the loops of every copy
+  RingSearchRoom room;          // the crossing search's working memory, for every copy
 };
 
 ClosedSource S_Describe(const OpPath& path) {
-  ClosedSource s{&path, RingArea2(path.vertices), {0, 0}, 0, 0, BuildRingDistanceIndex(path.vertices)};
+  ClosedSource s{&path, RingArea2(path.vertices), {0, 0}, 0, 0, BuildRingDistanceIndex(path.vertices), {}};
   double sx = 0, sy = 0;
   for (const PF_PathVertex& v : path.vertices) {
     sx += v.x;
@@ -81,7 +83,7 @@ bool S_RingSound(const ClosedSource& src, const std::vector<PF_PathVertex>& ring
 // with the source's shared distance index, or (the reference) by the plain forms.
 struct FastResolve {
   bool operator()(const std::vector<PF_PathVertex>& ring, ClosedSource* src, double distance, Loops* loops) const {
-    return ResolveRingSelfCrossings(ring, &src->distances, distance, src->area2, loops);
+    return ResolveRingSelfCrossings(ring, &src->distances, distance, src->area2, loops, &src->room);
   }
 };
 
@@ -95,8 +97,12 @@ template <typename Resolve>
 void S_OffsetClosedCopy(ClosedSource* src, double d, int join, double limit, Resolve resolve,
                         std::vector<OpPath>* out) {
   const OpPath& path = *src->path;
-  std::vector<PF_PathVertex> ring;
-  OffsetPolyline(path, d, join, limit, &ring, true);
+  // A copy at no distance is the source's polyline itself: it is read in place, and copied
+  // only when taken whole.
+  const bool itself = OffsetKeepsPolyline(d);
+  std::vector<PF_PathVertex> built;
+  if (!itself) OffsetPolyline(path, d, join, limit, &built, true);
+  const std::vector<PF_PathVertex>& ring = itself ? path.vertices : built;
   if (ring.size() < 3) return;
   Loops loops;
   if (resolve(ring, src, std::fabs(d), &loops)) {
@@ -104,8 +110,9 @@ void S_OffsetClosedCopy(ClosedSource* src, double d, int join, double limit, Res
     return;
   }
   if (S_RingSound(*src, ring, d)) {
-    RotateRingToMaxY(&ring);
-    S_Append(out, &ring, 0);
+    if (itself) built = path.vertices;
+    RotateRingToMaxY(&built);
+    S_Append(out, &built, 0);
     return;
   }
   // Retry without cutting the inner corners: the fold then shows as self-crossings.
@@ -176,7 +183,7 @@ void S_OffsetPathsCoreT(std::vector<OpPath>* paths, double amount, int join, dou
       continue;
     }
     const double scale = std::max(path.scale, 1e-6);
-    ClosedSource src = path.closed ? S_Describe(path) : ClosedSource{&path, 0, {0, 0}, 0, 0, {}};
+    ClosedSource src = path.closed ? S_Describe(path) : ClosedSource{&path, 0, {0, 0}, 0, 0, {}, {}};
     // The sign turns the distance round for rings drawn anticlockwise, so amount > 0 grows.
     const double s = src.area2 < 0 ? -1.0 : 1.0;
     for (int k = 0; k < count; ++k) {

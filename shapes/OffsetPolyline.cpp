@@ -52,7 +52,7 @@ void EmitOffsetPoint(std::vector<PF_PathVertex>* out, TrimSkip* skip, double px,
 void OffsetPolyline(const OpPath& path, double distance, int join, double miterLimit,
                     std::vector<PF_PathVertex>* out, bool backtrack) {
   const std::vector<PF_PathVertex>& v = path.vertices;
-  if (std::fabs(distance) < 1e-4) {
+  if (OffsetKeepsPolyline(distance)) {
     *out = v;
     return;
   }

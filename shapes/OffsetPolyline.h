@@ -3,6 +3,7 @@
 // half-turn caps around the ends of an open path. Every appended point is a sharp vertex.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -20,11 +21,14 @@ struct TrimSkip {
   double dx = 0.0, dy = 0.0;  // unit direction of the segment after the corner
 };
 
+// Whether OffsetPolyline at this distance gives the vertex list unchanged: |distance| < 1e-4.
+inline bool OffsetKeepsPolyline(double distance) { return std::fabs(distance) < 1e-4; }
+
 // Shifts every segment of the path's polyline by distance along its normal (e.y, -e.x) / L,
 // the left of travel on screen, and joins neighbours. With backtrack, inner-corner overlaps
-// are cut away; without, the corner point is simply inserted. |distance| < 1e-4 copies the
-// vertex list unchanged. Throws std::length_error when round joins would exceed the shape
-// vertex budget.
+// are cut away; without, the corner point is simply inserted. A distance that keeps the
+// polyline copies the vertex list unchanged. Throws std::length_error when round joins would
+// exceed the shape vertex budget.
 void OffsetPolyline(const OpPath& path, double distance, int join, double miterLimit,
                     std::vector<PF_PathVertex>* out, bool backtrack);
 

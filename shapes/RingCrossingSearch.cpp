@@ -87,34 +87,44 @@ struct Crossing {
 };
 
 // Both forms test a pair here, so that both compute the same doubles. A crossing at a
-// segment's end counts only on the segment starting there.
+// segment's end counts only on the segment starting there. The plain loop, whose pairs mostly
+// fail early, leaves as soon as one condition fails (kEarly); the sweep, whose pairs can all
+// cross, computes both parameters whatever the other says (the divisor stands in for den
+// where den fails), so that its test costs no mispredicted branch.
+template <bool kEarly>
 bool S_CrossPair(size_t i, Vec2 a, Vec2 da, size_t j, Vec2 b, Vec2 db, Crossing* c) {
   const double den = da.x * db.y - db.x * da.y;
-  if (!(std::fabs(den) >= 1e-12)) return false;  // parallel, degenerate or not a number
+  const bool upright = std::fabs(den) >= 1e-12;  // not parallel, degenerate or not a number
+  if (kEarly && !upright) return false;
+  const double divisor = upright ? den : 1.0;
   const double wx = b.x - a.x, wy = b.y - a.y;
   // Written as true comparisons, so a parameter that is not a number is no crossing.
-  const double t = (wx * db.y - wy * db.x) / den;
-  if (!(t >= 0 && t < 0.999999999)) return false;
-  const double u = (wx * da.y - wy * da.x) / den;
-  if (!(u >= 0 && u < 0.999999999)) return false;
+  const double t = (wx * db.y - wy * db.x) / divisor;
+  if (kEarly && !(t >= 0 && t < 0.999999999)) return false;
+  const double u = (wx * da.y - wy * da.x) / divisor;
+  if (!(upright & (t >= 0) & (t < 0.999999999) & (u >= 0) & (u < 0.999999999))) return false;
   *c = Crossing{i, j, t, u, Vec2{a.x + t * da.x, a.y + t * da.y}};
   return true;
 }
 
 bool S_CrossPair(const RingSegments& rs, size_t i, size_t j, Crossing* c) {
-  return S_CrossPair(i, S_Start(rs, i), S_Difference(rs, i), j, S_Start(rs, j), S_Difference(rs, j), c);
+  return S_CrossPair<false>(i, S_Start(rs, i), S_Difference(rs, i), j, S_Start(rs, j), S_Difference(rs, j), c);
 }
 
 bool S_Neighbours(size_t i, size_t j, size_t n) { return j <= i + 1 || (i == 0 && j == n - 1); }
 
-// The plain search's order of the pairs i < j.
-bool S_PlainBefore(const Crossing& a, const Crossing& b) {
-  const size_t ab1 = a.i / kBucketSegments, ab2 = a.j / kBucketSegments;
-  const size_t bb1 = b.i / kBucketSegments, bb2 = b.j / kBucketSegments;
-  if (ab1 != bb1) return ab1 < bb1;
-  if (ab2 != bb2) return ab2 < bb2;
-  if (a.i != b.i) return a.i < b.i;
-  return a.j < b.j;
+// The plain search's order of the pairs i < j, (i / 32, j / 32, i, j), as one number: the
+// buckets in 27 bits each, then the places within them. Rings of up to 2^32 points fit; a
+// larger one exceeds the vertex budget at its first crossing.
+uint64_t S_PlainKey(size_t i, size_t j) {
+  static_assert(kBucketSegments == 32, "five bits hold a place in a bucket");
+  return (static_cast<uint64_t>(i >> 5) << 37) | (static_cast<uint64_t>(j >> 5) << 10) |
+         (static_cast<uint64_t>(i & 31) << 5) | static_cast<uint64_t>(j & 31);
+}
+
+void S_PairOfKey(uint64_t key, size_t* i, size_t* j) {
+  *i = static_cast<size_t>(((key >> 37) << 5) | ((key >> 5) & 31));
+  *j = static_cast<size_t>((((key >> 10) & ((uint64_t{1} << 27) - 1)) << 5) | (key & 31));
 }
 
 void S_Record(const Crossing& c, RingCrossingSet* out) {
@@ -124,15 +134,15 @@ void S_Record(const Crossing& c, RingCrossingSet* out) {
   out->entries.push_back(RingCrossingEntry{c.j, c.u, number});
 }
 
-// Per half-pixel cell, the passing pair that the plain order meets first. A pair offered
-// twice changes nothing. The cells of the ring's box (with a margin for the rounding of the
-// crossing points) are looked up directly in a table laid out column by column, where the
-// sweep meets them in order, when that table holds at most a few cells per segment; other
-// cells go to an open-addressing table (linear probing, at most half full). Both hold
-// indices into the kept crossings, fewer than the vertex budget.
+// Per half-pixel cell, the smallest plain key of the passing pairs offered there: the pair
+// the plain order meets first. A pair offered twice changes nothing. The cells of the ring's
+// box (with a margin for the rounding of the crossing points) are looked up directly in a
+// table laid out column by column, where the sweep meets them in order, when that table holds
+// at most a few cells per segment; other cells go to an open-addressing table (linear
+// probing, at most half full). Both tables hold indices into the keys kept.
 class FirstPerCell {
  public:
-  FirstPerCell(size_t ringSize, const Box& bounds) : ringSize_(ringSize), slots_(1024, kEmpty) {
+  FirstPerCell(size_t ringSize, const Box& bounds) : ringSize_(ringSize), slots_(1024, kEmptySlot) {
     constexpr double kMost = 1e15;  // keys of the box stay far from the 64-bit range
     if (!(std::fabs(bounds.minX) <= kMost && std::fabs(bounds.maxX) <= kMost && std::fabs(bounds.minY) <= kMost &&
           std::fabs(bounds.maxY) <= kMost))
@@ -142,61 +152,70 @@ class FirstPerCell {
     columns_ = S_GridKey(bounds.maxX) + 3 - x0_;
     rows_ = S_GridKey(bounds.maxY) + 3 - y0_;
     if (static_cast<double>(columns_) * static_cast<double>(rows_) <= 4.0 * static_cast<double>(ringSize) + 4096)
-      cells_.assign(static_cast<size_t>(columns_ * rows_), kEmpty);
+      cells_.assign(static_cast<size_t>(columns_ * rows_), kEmptySlot);
     else
       columns_ = rows_ = 0;
   }
 
-  void Offer(const Crossing& c) {
-    const int64_t kx = S_GridKey(c.p.x), ky = S_GridKey(c.p.y);
+  void Offer(size_t i, size_t j, Vec2 p) {
+    const uint64_t key = S_PlainKey(i, j);
+    const int64_t kx = S_GridKey(p.x), ky = S_GridKey(p.y);
     if (InBox(kx, ky)) {
       uint32_t& cell = cells_[static_cast<size_t>((kx - x0_) * rows_ + (ky - y0_))];
-      if (cell == kEmpty)
-        cell = Add(kx, ky, c);
-      else if (S_PlainBefore(c, kept_[cell].crossing))
-        kept_[cell].crossing = c;
+      if (cell != kEmptySlot) {
+        inside_[cell] = std::min(inside_[cell], key);
+        return;
+      }
+      Count();
+      inside_.push_back(key);
+      cell = static_cast<uint32_t>(inside_.size() - 1);
       return;
     }
     size_t slot = Hash(kx, ky) & (slots_.size() - 1);
-    for (; slots_[slot] != kEmpty; slot = (slot + 1) & (slots_.size() - 1)) {
-      Kept& k = kept_[slots_[slot]];
-      if (k.kx != kx || k.ky != ky) continue;
-      if (S_PlainBefore(c, k.crossing)) k.crossing = c;
+    for (; slots_[slot] != kEmptySlot; slot = (slot + 1) & (slots_.size() - 1)) {
+      Outside& o = outside_[slots_[slot]];
+      if (o.kx != kx || o.ky != ky) continue;
+      o.key = std::min(o.key, key);
       return;
     }
-    slots_[slot] = Add(kx, ky, c);
-    if (2 * ++hashed_ > slots_.size()) Grow();
+    Count();
+    outside_.push_back(Outside{kx, ky, key});
+    slots_[slot] = static_cast<uint32_t>(outside_.size() - 1);
+    if (2 * outside_.size() > slots_.size()) Grow();
   }
 
-  RingCrossingSet Numbered() const {
-    std::vector<Crossing> order;
-    order.reserve(kept_.size());
-    for (const Kept& k : kept_) order.push_back(k.crossing);
-    std::sort(order.begin(), order.end(), S_PlainBefore);
+  // The kept pairs' crossings, numbered in plain order.
+  RingCrossingSet Numbered(const RingSegments& rs) const {
+    std::vector<uint64_t> keys = inside_;
+    for (const Outside& o : outside_) keys.push_back(o.key);
+    std::sort(keys.begin(), keys.end());
     RingCrossingSet out;
-    out.points.reserve(order.size());
-    out.entries.reserve(2 * order.size());
-    for (const Crossing& c : order) S_Record(c, &out);
+    out.points.reserve(keys.size());
+    out.entries.reserve(2 * keys.size());
+    for (uint64_t key : keys) {
+      size_t i, j;
+      S_PairOfKey(key, &i, &j);
+      Crossing c;
+      S_CrossPair(rs, i, j, &c);  // passed when offered: the same doubles again
+      S_Record(c, &out);
+    }
     return out;
   }
 
  private:
-  static constexpr uint32_t kEmpty = ~uint32_t{0};
+  static constexpr uint32_t kEmptySlot = ~uint32_t{0};
 
-  struct Kept {
+  struct Outside {
     int64_t kx, ky;
-    Crossing crossing;
+    uint64_t key;
   };
 
   bool InBox(int64_t kx, int64_t ky) const {
     return kx >= x0_ && kx < x0_ + columns_ && ky >= y0_ && ky < y0_ + rows_;
   }
 
-  uint32_t Add(int64_t kx, int64_t ky, const Crossing& c) {
-    S_CheckBudget(ringSize_, kept_.size() + 1);
-    kept_.push_back(Kept{kx, ky, c});
-    return static_cast<uint32_t>(kept_.size() - 1);
-  }
+  // Indices into the cells kept stay below the vertex budget.
+  void Count() { S_CheckBudget(ringSize_, ++kept_); }
 
   static size_t Hash(int64_t x, int64_t y) {
     const uint64_t h = (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full);
@@ -204,21 +223,21 @@ class FirstPerCell {
   }
 
   void Grow() {
-    slots_.assign(2 * slots_.size(), kEmpty);
-    for (size_t i = 0; i < kept_.size(); ++i) {
-      if (InBox(kept_[i].kx, kept_[i].ky)) continue;
-      size_t slot = Hash(kept_[i].kx, kept_[i].ky) & (slots_.size() - 1);
-      while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+    slots_.assign(2 * slots_.size(), kEmptySlot);
+    for (size_t i = 0; i < outside_.size(); ++i) {
+      size_t slot = Hash(outside_[i].kx, outside_[i].ky) & (slots_.size() - 1);
+      while (slots_[slot] != kEmptySlot) slot = (slot + 1) & (slots_.size() - 1);
       slots_[slot] = static_cast<uint32_t>(i);
     }
   }
 
   size_t ringSize_;
+  size_t kept_ = 0;
   int64_t x0_ = 0, y0_ = 0, columns_ = 0, rows_ = 0;
-  std::vector<uint32_t> cells_;
+  std::vector<uint32_t> cells_;  // the index of a cell's key in inside_
+  std::vector<uint64_t> inside_;
   std::vector<uint32_t> slots_;
-  size_t hashed_ = 0;
-  std::vector<Kept> kept_;
+  std::vector<Outside> outside_;
 };
 
 // Whether the plain loop is the quicker form: its box tests of every bucket pair and its pair
@@ -242,16 +261,10 @@ bool S_PlainIsQuicker(const RingSegments& rs) {
   return plain <= sweep;
 }
 
-}  // namespace
-
-RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
-  return S_PlainIsQuicker(S_Segments(r)) ? FindRingSelfCrossingsByBuckets(r) : FindRingSelfCrossingsBySweep(r);
-}
-
-RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r) {
-  const RingSegments rs = S_Segments(r);
-  CrossableSegments table;
-  table.segments.reserve(rs.n);
+RingCrossingSet S_BySweep(const RingSegments& rs, RingSearchRoom* room) {
+  CrossableSegments& table = room->table;
+  table.segments.clear();
+  table.bucketFirst.clear();
   for (size_t k = 0; k < rs.n; ++k)
     table.segments.push_back(CrossableSegment{S_Start(rs, k), S_Start(rs, k + 1 == rs.n ? 0 : k + 1),
                                               S_Difference(rs, k), 0, k / kBucketSegments});
@@ -263,21 +276,21 @@ RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r
   FirstPerCell kept(rs.n, bounds);
   ForEachCrossablePair(
       table, CrossableSearch{true, 0.0}, [&](size_t b1, size_t b2) { return S_Overlap(rs.boxes[b1], rs.boxes[b2]); },
-      [&](size_t k1, size_t k2, const CrossableSegment& s1, const CrossableSegment& s2) {  // as the plain loop tests
+      [&](size_t k1, size_t k2, const CrossableLine& s1, const CrossableLine& s2) {  // as the plain loop tests
         const bool firstIsK1 = k1 < k2;
         const size_t i = firstIsK1 ? k1 : k2, j = firstIsK1 ? k2 : k1;
-        const CrossableSegment& si = firstIsK1 ? s1 : s2;
-        const CrossableSegment& sj = firstIsK1 ? s2 : s1;
+        const CrossableLine& si = firstIsK1 ? s1 : s2;
+        const CrossableLine& sj = firstIsK1 ? s2 : s1;
         Crossing c;
-        if (!S_CrossPair(i, si.start, si.delta, j, sj.start, sj.delta, &c)) return;  // the rarest condition first
+        if (!S_CrossPair<false>(i, si.start, si.delta, j, sj.start, sj.delta, &c)) return;  // the rarest condition first
         if (!S_Neighbours(i, j, rs.n) && S_Overlap(rs.boxes[i / kBucketSegments], rs.boxes[j / kBucketSegments]))
-          kept.Offer(c);
-      });
-  return kept.Numbered();
+          kept.Offer(i, j, c.p);
+      },
+      &room->sweep);
+  return kept.Numbered(rs);
 }
 
-RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>& r) {
-  const RingSegments rs = S_Segments(r);
+RingCrossingSet S_ByBuckets(const RingSegments& rs) {
   const size_t buckets = rs.boxes.size();
   std::set<std::pair<int64_t, int64_t>> keys;
   RingCrossingSet out;
@@ -287,9 +300,11 @@ RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>&
       const size_t iEnd = std::min(rs.n, (b1 + 1) * kBucketSegments);
       const size_t jEnd = std::min(rs.n, (b2 + 1) * kBucketSegments);
       for (size_t i = b1 * kBucketSegments; i < iEnd; ++i) {
+        const Vec2 a = S_Start(rs, i), da = S_Difference(rs, i);
         for (size_t j = (b1 == b2 ? i + 2 : b2 * kBucketSegments); j < jEnd; ++j) {
           Crossing c;
-          if (S_Neighbours(i, j, rs.n) || !S_CrossPair(rs, i, j, &c)) continue;
+          if (S_Neighbours(i, j, rs.n) || !S_CrossPair<true>(i, a, da, j, S_Start(rs, j), S_Difference(rs, j), &c))
+            continue;
           if (!keys.emplace(S_GridKey(c.p.x), S_GridKey(c.p.y)).second) continue;
           S_Record(c, &out);
           S_CheckBudget(rs.n, out.points.size());
@@ -299,3 +314,22 @@ RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>&
   }
   return out;
 }
+
+}  // namespace
+
+RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r) {
+  RingSearchRoom room;
+  return FindRingSelfCrossings(r, &room);
+}
+
+RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& r, RingSearchRoom* room) {
+  const RingSegments rs = S_Segments(r);
+  return S_PlainIsQuicker(rs) ? S_ByBuckets(rs) : S_BySweep(rs, room);
+}
+
+RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& r) {
+  RingSearchRoom room;
+  return S_BySweep(S_Segments(r), &room);
+}
+
+RingCrossingSet FindRingSelfCrossingsByBuckets(const std::vector<PF_PathVertex>& r) { return S_ByBuckets(S_Segments(r)); }

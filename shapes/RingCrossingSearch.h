@@ -10,6 +10,7 @@
 
 #include "HostInterface.h"
 #include "paths/PathRecords.h"
+#include "shapes/CrossablePairs.h"
 
 // A crossing's place on one of its two segments.
 struct RingCrossingEntry {
@@ -25,10 +26,18 @@ struct RingCrossingSet {
   std::vector<RingCrossingEntry> entries;
 };
 
+// The working memory of the sweep, kept by a caller that searches many rings one after
+// another (the copies of one source), so that a search takes no fresh memory for it.
+struct RingSearchRoom {
+  CrossableSegments table;
+  CrossableRoom sweep;
+};
+
 // The crossings of a ring of 4 or more points, by whichever form below the ring's buckets
 // say is quicker: the plain loop where few buckets overlap. Throws std::length_error when the
 // ring's points and two entries per crossing kept would exceed the shape vertex budget.
 RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& ring);
+RingCrossingSet FindRingSelfCrossings(const std::vector<PF_PathVertex>& ring, RingSearchRoom* room);
 
 // The same crossings through the pairs of segments that can cross.
 RingCrossingSet FindRingSelfCrossingsBySweep(const std::vector<PF_PathVertex>& ring);

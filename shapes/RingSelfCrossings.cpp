@@ -82,14 +82,16 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
                               double distance, double sourceArea2,
                               std::vector<std::vector<PF_PathVertex>>* out) {
   RingDistanceIndex sourceIndex = BuildRingDistanceIndex(source);
-  return ResolveRingSelfCrossings(ring, &sourceIndex, distance, sourceArea2, out);
+  RingSearchRoom room;
+  return ResolveRingSelfCrossings(ring, &sourceIndex, distance, sourceArea2, out, &room);
 }
 
 bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, RingDistanceIndex* source, double distance,
-                              double sourceArea2, std::vector<std::vector<PF_PathVertex>>* out) {
+                              double sourceArea2, std::vector<std::vector<PF_PathVertex>>* out,
+                              RingSearchRoom* room) {
   out->clear();
   if (ring.size() < 4) return false;
-  RingCrossingSet crossings = FindRingSelfCrossings(ring);
+  RingCrossingSet crossings = FindRingSelfCrossings(ring, room);
   if (crossings.points.empty()) return false;
   const double floor = distance - 1;
   S_TraceLoops(ring, std::move(crossings), sourceArea2,

@@ -19,10 +19,13 @@ bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, const std:
                               double distance, double sourceArea2,
                               std::vector<std::vector<PF_PathVertex>>* out);
 
-// The same, with the source's distance index built by the caller, so that the copies of one
-// source share it.
+struct RingSearchRoom;
+
+// The same, with the source's distance index and the search's working memory kept by the
+// caller, so that the copies of one source share them.
 bool ResolveRingSelfCrossings(const std::vector<PF_PathVertex>& ring, RingDistanceIndex* source, double distance,
-                              double sourceArea2, std::vector<std::vector<PF_PathVertex>>* out);
+                              double sourceArea2, std::vector<std::vector<PF_PathVertex>>* out,
+                              RingSearchRoom* room);
 
 // The plain form, the reference of the tests and benchmarks: crossings by the loop over
 // every pair of overlapping buckets, each loop point's whole distance to the source.

@@ -137,7 +137,7 @@ void ExcludeCrossings::FindCandidates() {
   };
   PairIndex pairIndex;
   ForEachCrossablePair(table, CrossableSearch{false, 0.16}, bucketsMeet,
-                       [&](size_t k1, size_t k2, const CrossableSegment&, const CrossableSegment&) {
+                       [&](size_t k1, size_t k2, const CrossableLine&, const CrossableLine&) {
     size_t lo = table.segments[k1].owner, hi = table.segments[k2].owner;
     if (lo > hi) std::swap(lo, hi), std::swap(k1, k2);
     // Rings whose bounds lie apart in either order are never searched.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
@@ -38,7 +39,7 @@ CrossableSegments Table(const std::vector<std::pair<Vec2, Vec2>>& ends) {
   std::set<std::pair<size_t, size_t>> offered;
   ForEachCrossablePair(
       table, CrossableSearch{true, 0.0}, [](size_t, size_t) { return true; },
-      [&](size_t i, size_t j, const CrossableSegment&, const CrossableSegment&) {
+      [&](size_t i, size_t j, const CrossableLine&, const CrossableLine&) {
         offered.emplace(std::min(i, j), std::max(i, j));
       });
   const size_t n = table.segments.size();
@@ -87,6 +88,34 @@ TEST(CrossablePairs, OffersEveryPassingPairOfDashesOnLines) {
     EXPECT_TRUE(OffersEveryPassingPair(table)) << "trial " << trial;
   }
   EXPECT_GT(passing, 0) << "no two dashes pass the test: the case shows nothing";
+}
+
+// The sweep's boxes in floats: rounded outwards, to the nearest float on each side, so that
+// boxes that meet in doubles still meet. Values near float steps, beyond the float range, of
+// both signs, zeros and values that are not numbers.
+TEST(CrossablePairs, BoxesRoundOutwardsToFloats) {
+  using crossable_detail::FloatAbove;
+  using crossable_detail::FloatBelow;
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 1e-45, -1e-45, 1.0, 1.0 + 1e-12, 1.0 - 1e-12,
+                                3.4e38, 3.5e38, -3.5e38, 1e300, -1e300, inf, -inf};
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  for (int i = 0; i < 2000; ++i) values.push_back(unit(rng) * std::pow(10.0, 12 * unit(rng)));
+  for (double v : values) {
+    const float below = FloatBelow(v), above = FloatAbove(v);
+    EXPECT_LE(static_cast<double>(below), v) << v;
+    EXPECT_GE(static_cast<double>(above), v) << v;
+    // No float lies between v and either bound.
+    if (std::isfinite(below)) {
+      EXPECT_GE(static_cast<double>(std::nextafter(below, INFINITY)), v) << v;
+    }
+    if (std::isfinite(above)) {
+      EXPECT_LE(static_cast<double>(std::nextafter(above, -INFINITY)), v) << v;
+    }
+  }
+  EXPECT_EQ(FloatBelow(nan), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(FloatAbove(nan), std::numeric_limits<float>::infinity());
 }
 
 }  // namespace

@@ -182,6 +182,24 @@ TEST(FindRingSelfCrossingsBySweep, SameAsTheBucketLoopOnAdversarialRings) {
   ExpectSameSearch(broken, "not finite");
 }
 
+// Two segments leaving the point (0, 0), where the ring passes a second time: their
+// parameters are 0 there, one of them the quotient -0 / 150, and they touch at the start of
+// both. Both forms record that one crossing, on segments 0 and 3.
+TEST(FindRingSelfCrossings, SegmentsLeavingOnePointTouchAtTheStartOfBoth) {
+  const std::vector<PF_PathVertex> ring = {Sharp(0, 0), Sharp(-10, -5), Sharp(-20, 10),
+                                           Sharp(0, 0), Sharp(10, -10), Sharp(20, 5)};
+  for (const RingCrossingSet& found : {FindRingSelfCrossingsByBuckets(ring), FindRingSelfCrossingsBySweep(ring)}) {
+    ASSERT_EQ(found.points.size(), 1u);
+    EXPECT_EQ(found.points[0].x, 0.0);
+    EXPECT_EQ(found.points[0].y, 0.0);
+    ASSERT_EQ(found.entries.size(), 2u);
+    EXPECT_EQ(found.entries[0].segment, 0u);
+    EXPECT_EQ(found.entries[0].param, 0.0);
+    EXPECT_EQ(found.entries[1].segment, 3u);
+    EXPECT_EQ(found.entries[1].param, 0.0);
+  }
+}
+
 // The ring's points and two entries per crossing kept may reach the vertex budget, not
 // exceed it. A ring of k vertical and k horizontal strokes crosses itself about k^2 times:
 // k = 705 stays under the budget, k = 707 goes over it.
@@ -214,19 +232,20 @@ bool SameLoops(const std::vector<std::vector<PF_PathVertex>>& a, const std::vect
   return true;
 }
 
-// The whole resolution, with the source's distance index shared over several rings, against
-// the plain form with an index of its own per ring.
+// The whole resolution, with the source's distance index and the search's working memory
+// shared over several rings, against the plain form with an index of its own per ring.
 TEST(ResolveRingSelfCrossings, SameLoopsAsThePlainForm) {
   const OpPath source = TwistedZigZag(24, 60, 540, 10, 2);
   const double area2 = RingArea2(source.vertices);
   RingDistanceIndex shared = BuildRingDistanceIndex(source.vertices);
+  RingSearchRoom room;
   for (double d : {0.0, 2.0, -6.0}) {
     SCOPED_TRACE(d);
     for (bool backtrack : {true, false}) {
       std::vector<PF_PathVertex> ring;
       OffsetPolyline(source, d, kLineJoinMiter, 4, &ring, backtrack);
       std::vector<std::vector<PF_PathVertex>> fast, plain;
-      const bool crossesFast = ResolveRingSelfCrossings(ring, &shared, std::fabs(d), area2, &fast);
+      const bool crossesFast = ResolveRingSelfCrossings(ring, &shared, std::fabs(d), area2, &fast, &room);
       const bool crossesPlain = ResolveRingSelfCrossingsPlain(ring, source.vertices, std::fabs(d), area2, &plain);
       EXPECT_EQ(crossesFast, crossesPlain);
       EXPECT_TRUE(SameLoops(fast, plain));
