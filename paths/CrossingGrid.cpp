@@ -296,26 +296,36 @@ Box SegmentBox(const EdgeTable& t, const EdgeRecord& e) {
   return Box{std::min(e.a0.x, e.a1.x), std::min(e.a0.y, e.a1.y), std::max(e.a0.x, e.a1.x), std::max(e.a0.y, e.a1.y)};
 }
 
-// Applies the plain loop's rules to edges i and j, a and b (i first in the plain order) and keeps
-// their crossing, unless a hit from before the chunk already makes it a duplicate.
-void TestEdges(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const EdgeRecord& b) {
-  if (a.path == b.path) {
-    if (a.number == kNoNumber || b.number == kNoNumber || b.number < a.number + 2) return;
-    if ((*s->paths)[a.path].open == 0 && a.number == 0 && b.number == s->table.pathNumbered[a.path] - 1) return;
-  }
-  // The prefilter after the edge test, which turns most pairs away: the rules hold together,
-  // so their order changes nothing.
-  const Vec2 c = DirectionOf(a), e = DirectionOf(b);
-  Vec2 at;
-  if (!SegmentCrossing(a.a0, c, b.a0, e, &at)) return;
+double AngleOf(const EdgeRecord& e) {
+  const Vec2 c = DirectionOf(e);
+  return std::atan2(c.y, c.x);
+}
+
+// Keeps the crossing at `at` of edges i and j, a and b, which passed the edge test, unless the
+// prefilter turns the pair away or a hit from before the chunk already makes it a duplicate.
+// The prefilter after the edge test, which turns most pairs away: the rules hold together, so
+// their order changes nothing. Out of line, so that the edge test inlines where pairs are made.
+[[gnu::noinline]] void KeepCrossing(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const EdgeRecord& b,
+                                    const Vec2& at) {
   if (a.seg != b.seg && BoxesApart(SegmentBox(s->table, a), SegmentBox(s->table, b))) return;
   if (IsPointCovered(s->cover, at)) return;
   if (s->found.size() >= s->budget.heldCrossings) ThrowOverCrossingBudget();
   const uint32_t chunk = a.path == b.path ? static_cast<uint32_t>(s->paths->size()) + a.path : a.path;
   s->found.push_back(Found{Pack(chunk, b.path), Pack(a.seg, b.seg), Pack(i, j), at});
   // The angles now, while the edges are at hand rather than in the table when recording.
-  if (std::isnan(s->angles[i])) s->angles[i] = std::atan2(c.y, c.x);
-  if (std::isnan(s->angles[j])) s->angles[j] = std::atan2(e.y, e.x);
+  if (std::isnan(s->angles[i])) s->angles[i] = AngleOf(a);
+  if (std::isnan(s->angles[j])) s->angles[j] = AngleOf(b);
+}
+
+// Applies the plain loop's rules to edges i and j, a and b (i first in the plain order) and keeps
+// their crossing, unless a hit from before the chunk already makes it a duplicate.
+inline void TestEdges(Search* s, uint32_t i, const EdgeRecord& a, uint32_t j, const EdgeRecord& b) {
+  if (a.path == b.path) {
+    if (a.number == kNoNumber || b.number == kNoNumber || b.number < a.number + 2) return;
+    if ((*s->paths)[a.path].open == 0 && a.number == 0 && b.number == s->table.pathNumbered[a.path] - 1) return;
+  }
+  Vec2 at;
+  if (SegmentCrossing(a.a0, DirectionOf(a), b.a0, DirectionOf(b), &at)) KeepCrossing(s, i, a, j, b, at);
 }
 
 void TestPair(Search* s, uint32_t i, uint32_t j) { TestEdges(s, i, s->table.edges[i], j, s->table.edges[j]); }
@@ -507,7 +517,7 @@ void SortFound(Search* s) {
   std::vector<Found>& found = s->found;
   const size_t chunks = 2 * s->paths->size();
   if (found.size() < 64 || found.size() < chunks / 4) {
-    std::sort(found.begin(), found.end(), FoundBefore);
+    std::sort(found.begin(), found.end(), [](const Found& l, const Found& r) { return FoundBefore(l, r); });
     return;
   }
   std::vector<uint32_t> start(chunks + 1, 0);
@@ -524,7 +534,8 @@ void SortFound(Search* s) {
       }
       if (SortChunkByPackedPlaces(*s, segmentEdges, &sorted, start[c], start[c + 1])) continue;
     }
-    std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1], FoundBefore);
+    std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1],
+              [](const Found& l, const Found& r) { return FoundBefore(l, r); });
   }
   found.swap(sorted);
 }
