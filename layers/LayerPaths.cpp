@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 
+#include "paths/EdgeTest.h"
 #include "paths/Flatten.h"
 #include "sdk/HostGuards.h"
 #include "shapes/ContentsWalk.h"
@@ -185,7 +186,7 @@ void CollectShapePathsFromLayer(AEGP_SuiteHandler& suites, AEGP_PluginID pluginI
 size_t CountFlattenedEdges(const std::vector<FetchedPath>& paths) {
   size_t edges = 0;
   for (const FetchedPath& p : paths)
-    for (const FlatSegment& s : p.segments) edges += s.points.empty() ? 0 : s.points.size() - 1;
+    for (const FlatSegment& s : p.segments) edges += EdgeCount(s);
   return edges;
 }
 

@@ -7,6 +7,21 @@ namespace {
 // Below this many hits a plain scan is cheaper than keeping the cells.
 constexpr size_t kScanLimit = 64;
 
+// floor(v / 4), clamped so that it fits 32 bits; v is finite. Monotone in v: multiplying by
+// 0.25 is exact.
+int64_t HitCellOf(double v) {
+  constexpr double kCellLimit = 2147483646.0;
+  const double c = v * 0.25;
+  if (c <= -kCellLimit) return -static_cast<int64_t>(kCellLimit);
+  if (c >= kCellLimit) return static_cast<int64_t>(kCellLimit);
+  const int64_t truncated = static_cast<int64_t>(c);
+  return static_cast<double>(truncated) > c ? truncated - 1 : truncated;
+}
+
+uint64_t HitCellKey(int64_t cx, int64_t cy) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+}
+
 // Fibonacci hashing: the top bits of the product spread neighbouring cells over the table.
 size_t SlotOf(const HitIndex& index, uint64_t key) {
   const size_t mask = index.keys.size() - 1;

@@ -28,21 +28,6 @@ inline bool IsNearPoint(double hx, double hy, double x, double y) {
   return dx * dx + dy * dy < kDuplicateDistSq;
 }
 
-// floor(v / 4), clamped so that it fits 32 bits; v is finite. Monotone in v: multiplying by
-// 0.25 is exact.
-inline int64_t HitCellOf(double v) {
-  constexpr double kCellLimit = 2147483646.0;
-  const double c = v * 0.25;
-  if (c <= -kCellLimit) return -static_cast<int64_t>(kCellLimit);
-  if (c >= kCellLimit) return static_cast<int64_t>(kCellLimit);
-  const int64_t truncated = static_cast<int64_t>(c);
-  return static_cast<double>(truncated) > c ? truncated - 1 : truncated;
-}
-
-inline uint64_t HitCellKey(int64_t cx, int64_t cy) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
-}
-
 // Records crossings into a caller's list. The list may hold hits from before; the index
 // catches up with whatever the list holds whenever it is asked.
 struct HitIndex {
