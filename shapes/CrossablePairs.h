@@ -32,7 +32,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cfloat>
-#include <climits>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -45,10 +44,6 @@
 struct CrossableBox {
   double minX, minY, maxX, maxY;
 };
-
-inline bool CrossableBoxesMeet(const CrossableBox& a, const CrossableBox& b) {
-  return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
-}
 
 // One segment of a ring: it runs from start to end (the next ring point), with the difference
 // delta as the test computes it, and lies in bucket `bucket`.
@@ -295,7 +290,7 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
                           slice(b.minY, all.minY, height), slice(b.maxY, all.minY, height)};
     const size_t k = segments[i];
     const CrossableSegment& g = s.segments[k];
-    lines[p] = SweepLine{CrossableLine{g.start, g.delta}, k, g.owner};
+    lines[p] = SweepLine{LineOf(g), k, g.owner};
   }
 
   OpenRows& open = scratch->open;
@@ -465,7 +460,7 @@ void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& sea
   for (size_t k = 0; k < n; ++k) {
     const double size = Size(s.segments[k]);
     const Vec2 d = s.segments[k].delta;
-    const double length = std::fabs(d.x) + std::fabs(d.y);
+    const double length = Length1(d);
     if (!(size <= kRegularCoordinate) || (search.shiftReach > 0 && length < 1e-8 * size))
       irregular.emplace_back(k, 1);
     else if (length > 0)  // a segment without length has den = 0: no crossing
