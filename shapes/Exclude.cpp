@@ -104,20 +104,10 @@ class Subtract {
 // budget end the frame, as each subtract's merge would (a lone ring never does: making it
 // throws first).
 bool S_RingsOrResolved(std::vector<OpPath>* paths, MergeRingSet* rings) {
-  std::vector<uint8_t> yieldsRing(paths->size(), 0);
-  std::vector<Vec2> ring;
-  size_t held = 0;
-  for (size_t i = 0; i < paths->size(); ++i) {
-    if (!MergeRingOf((*paths)[i], &ring)) continue;
-    yieldsRing[i] = 1;
-    held += ring.size();
-    if (held > kShapeVertexBudget) throw std::length_error("merge rings exceed the shape vertex budget");
-    AppendMergeRing(rings, i, ring);
-  }
+  *rings = BuildMergeRings(*paths);
   if (rings->points.size() >= 2) return true;
   std::vector<OpPath> result;
-  for (size_t n = 0; n < paths->size(); ++n)
-    if (yieldsRing[n]) result.push_back(S_Resolved((*paths)[n]));
+  for (uint64_t n : rings->source) result.push_back(S_Resolved((*paths)[static_cast<size_t>(n)]));
   *paths = std::move(result);
   return false;
 }

@@ -176,7 +176,7 @@ ExcludeKeepCandidates FindExcludeKeepCandidates(const std::vector<ExcludeRing>& 
       // lies in the segment's region.
       const size_t end = std::min(n, first + kSegmentsPerRun);
       decide(p, first, end);
-      if (undecided.size() == unordinary.size() - (rings[p].ordinary ? 0 : 1)) {
+      if (undecided.size() == unordinary.size()) {
         note();
         continue;
       }

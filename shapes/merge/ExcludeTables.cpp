@@ -36,8 +36,7 @@ class PairIndex {
   // The index of pair (lo, hi); `next` when it is new, which it then gets.
   size_t Find(size_t lo, size_t hi, size_t next) {
     const uint64_t key = (static_cast<uint64_t>(lo) << 32) | hi;
-    uint64_t h = key * 0x9E3779B97F4A7C15ull;
-    size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots_.size() - 1);
+    size_t slot = Home(key);
     for (; slots_[slot].index != kEmpty; slot = (slot + 1) & (slots_.size() - 1))
       if (slots_[slot].key == key) return slots_[slot].index;
     slots_[slot] = Slot{key, next};
@@ -52,13 +51,18 @@ class PairIndex {
     size_t index;
   };
 
+  // The slot a key's probe starts from.
+  size_t Home(uint64_t key) const {
+    const uint64_t h = key * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 31)) & (slots_.size() - 1);
+  }
+
   void Grow() {
     std::vector<Slot> old(2 * slots_.size(), Slot{0, kEmpty});
     old.swap(slots_);
     for (const Slot& s : old) {
       if (s.index == kEmpty) continue;
-      uint64_t h = s.key * 0x9E3779B97F4A7C15ull;
-      size_t slot = static_cast<size_t>(h ^ (h >> 31)) & (slots_.size() - 1);
+      size_t slot = Home(s.key);
       while (slots_[slot].index != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
       slots_[slot] = s;
     }
@@ -67,6 +71,17 @@ class PairIndex {
   std::vector<Slot> slots_ = std::vector<Slot>(1024, Slot{0, kEmpty});
   size_t count_ = 0;
 };
+
+// The merge's search order of segment pairs (s on the ring searched first, t on the other):
+// bucket of s, bucket of t, then s, then t.
+template <typename Candidate>
+bool S_SearchOrderLess(const Candidate& a, const Candidate& b) {
+  const uint32_t ab = a.s / kMergeBucketSegments, bb = b.s / kMergeBucketSegments;
+  const uint32_t at = a.t / kMergeBucketSegments, bt = b.t / kMergeBucketSegments;
+  if (ab != bb) return ab < bb;
+  if (at != bt) return at < bt;
+  return a.s != b.s ? a.s < b.s : a.t < b.t;
+}
 
 }  // namespace
 
@@ -152,13 +167,8 @@ void ExcludeCrossings::FindCandidates() {
                                         static_cast<uint32_t>(k2 - firstSegment[hi])});
   });
   for (Pair& p : pairs_) {
-    std::sort(p.byLo.begin(), p.byLo.end(), [](const Candidate& a, const Candidate& b) {
-      const uint32_t ab = a.s / kMergeBucketSegments, bb = b.s / kMergeBucketSegments;
-      const uint32_t at = a.t / kMergeBucketSegments, bt = b.t / kMergeBucketSegments;
-      if (ab != bb) return ab < bb;
-      if (at != bt) return at < bt;
-      return a.s != b.s ? a.s < b.s : a.t < b.t;
-    });
+    std::sort(p.byLo.begin(), p.byLo.end(),
+              [](const Candidate& a, const Candidate& b) { return S_SearchOrderLess(a, b); });
     p.byLo.erase(std::unique(p.byLo.begin(), p.byLo.end(),
                              [](const Candidate& a, const Candidate& b) { return a.s == b.s && a.t == b.t; }),
                  p.byLo.end());
@@ -192,11 +202,7 @@ void ExcludeCrossings::Update(Pair* pair) {
   if (!loFirst && pair->byHi.empty()) {
     pair->byHi = pair->byLo;
     std::sort(pair->byHi.begin(), pair->byHi.end(), [](const Candidate& a, const Candidate& b) {
-      const uint32_t at = a.t / kMergeBucketSegments, bt = b.t / kMergeBucketSegments;
-      const uint32_t ab = a.s / kMergeBucketSegments, bb = b.s / kMergeBucketSegments;
-      if (at != bt) return at < bt;
-      if (ab != bb) return ab < bb;
-      return a.t != b.t ? a.t < b.t : a.s < b.s;
+      return S_SearchOrderLess(Candidate{a.t, a.s}, Candidate{b.t, b.s});
     });
   }
   const MergeRingView a{rings_[first].points, rings_[first].boxes, Shifted(first, shiftFirst)};

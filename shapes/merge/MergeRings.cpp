@@ -81,17 +81,13 @@ MergeRingSet BuildMergeRings(const std::vector<OpPath>& paths) {
     if (!MergeRingOf(paths[i], &ring)) continue;
     held += ring.size();
     if (held > kShapeVertexBudget) throw std::length_error("merge rings exceed the shape vertex budget");
-    AppendMergeRing(&rings, i, ring);
+    const Vec2 jitter = MergeJitter(rings.points.size());
+    rings.jitterX.push_back(jitter.x);
+    rings.jitterY.push_back(jitter.y);
+    rings.source.push_back(i);
+    rings.boxes.push_back(MergeBucketBoxes(ring));
+    rings.bounds.push_back(Enclose(rings.boxes.back()));
+    rings.points.push_back(ring);
   }
   return rings;
-}
-
-void AppendMergeRing(MergeRingSet* rings, uint64_t source, const std::vector<Vec2>& ring) {
-  const Vec2 jitter = MergeJitter(rings->points.size());
-  rings->jitterX.push_back(jitter.x);
-  rings->jitterY.push_back(jitter.y);
-  rings->source.push_back(source);
-  rings->boxes.push_back(MergeBucketBoxes(ring));
-  rings->bounds.push_back(Enclose(rings->boxes.back()));
-  rings->points.push_back(ring);
 }

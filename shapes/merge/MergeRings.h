@@ -33,9 +33,6 @@ Vec2 MergeJitter(uint64_t r);
 // Throws std::length_error when their points together exceed the shape vertex budget.
 MergeRingSet BuildMergeRings(const std::vector<OpPath>& paths);
 
-// Adds the ring of input path `source` as the set's next ring, with its shift and boxes.
-void AppendMergeRing(MergeRingSet* rings, uint64_t source, const std::vector<Vec2>& ring);
-
 // The bucket boxes of one ring: bucket b holds segments 32b .. min(32b + 32, n) − 1 and its
 // box spans both end points of each.
 std::vector<MergeBox> MergeBucketBoxes(const std::vector<Vec2>& ring);
