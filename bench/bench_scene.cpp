@@ -1,12 +1,17 @@
 // What vantrel-render does for one scene: load it, render its frame through the plug-in and
-// write the PNG, for a 1080p scene in each depth; and the scene loader on 10,000 nested
-// groups. Each case prints its ratio to its goal after the table: 0.5 s for the 1080p frame
-// (the whole renderer run), 1 s for the nested groups. Below 1.0 meets the goal.
+// write the PNG, for a 1080p scene in each depth and for shape layers whose operator chains
+// once stalled a frame; and the scene loader on 10,000 nested groups. Each case prints its
+// ratio to its goal after the table: 0.5 s for the 1080p frame (the whole renderer run), 1 s
+// for an operator chain's frame and for the nested groups. Below 1.0 meets the goal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CaseTimes.h"
 #include "host/ImageIO.h"
@@ -27,6 +32,69 @@ std::string HdScene(int depth) {
   "render": {"depth": )" + std::to_string(depth) + "}}";
 }
 
+// One shape layer with the given Contents, its paths' crossings marked with dots.
+std::string ShapeScene(int width, int height, const std::string& contents) {
+  return R"({"comps": [{"name": "Main", "width": )" + std::to_string(width) + R"(, "height": )" +
+         std::to_string(height) + R"(, "layers": [
+    {"name": "Plate", "kind": "solid", "color": [0.06, 0.1, 0.16]},
+    {"name": "Shape", "kind": "shape", "contents": [)" + contents + R"(]}]}],
+  "effect": {"layer": "Plate", "params": {"paths": [{"layer": "Shape"}], "useAllPaths": true, "dotSize": 3}}})";
+}
+
+std::string Operator(const std::string& name, const std::string& props) {
+  return R"({"type": "operator", "matchName": "ADBE Vector Filter - )" + name + R"(", "props": {)" + props + "}}";
+}
+
+std::string Repeater(int copies, double dx, double dy) {
+  return Operator("Repeater", R"("ADBE Vector Repeater Copies": )" + std::to_string(copies) +
+                                  R"(, "ADBE Vector Repeater Transform": {"ADBE Vector Repeater Position": [)" +
+                                  std::to_string(dx) + ", " + std::to_string(dy) + "]}");
+}
+
+const std::string kExclude = Operator("Merge", R"("ADBE Vector Merge Type": 5)");
+const std::string kTrimHalf = Operator("Trim", R"("ADBE Vector Trim End": 50)");
+
+// A coil: an ellipse twisted twice round, zig-zagged and offset onto itself.
+std::string CoilScene() {
+  return ShapeScene(480, 270,
+                    R"({"type": "ellipse", "size": [83, 300], "position": [240, 135]}, )" +
+                        Operator("Twist", R"("ADBE Vector Twist Angle": 720)") + ", " +
+                        Operator("Zigzag", R"("ADBE Vector Zigzag Size": 50, "ADBE Vector Zigzag Detail": 40,
+                                              "ADBE Vector Zigzag Points": 2)") + ", " +
+                        Operator("Offset", R"("ADBE Vector Offset Amount": 0, "ADBE Vector Offset Copies": 2,
+                                              "ADBE Vector Offset Copy Offset": -9)"));
+}
+
+// A polygon of 30 points at random, twisted almost once round, offset in 64 copies.
+std::string TwistedCopiesScene() {
+  std::string points;
+  uint32_t state = 12345;
+  const auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return 20 + 600.0 * (state >> 8) / 16777216.0;
+  };
+  for (int i = 0; i < 30; ++i) points += (i ? ", [" : "[") + std::to_string(next()) + ", " + std::to_string(next()) + "]";
+  return ShapeScene(640, 640, R"({"type": "path", "closed": true, "vertices": [)" + points + "]}, " +
+                                  Operator("Twist", R"("ADBE Vector Twist Angle": -359)") + ", " +
+                                  Operator("Offset", R"("ADBE Vector Offset Amount": 15, "ADBE Vector Offset Copies": 64)"));
+}
+
+// 200 circles 1.8 px apart, their intersections excluded, trimmed to half.
+std::string ExcludedRowScene() {
+  return ShapeScene(480, 270,
+                    R"({"type": "ellipse", "size": [60, 60], "position": [60, 135]}, )" + Repeater(200, 1.8, 0) + ", " +
+                        kExclude + ", " + kTrimHalf);
+}
+
+// A hexagon with its exclusion pending through three Repeaters (500 paths), then trimmed.
+std::string ExcludedRepeatsScene() {
+  return ShapeScene(480, 540,
+                    R"({"type": "path", "closed": true, "vertices": [[60, 40], [50, 57.3205], [30, 57.3205],
+                        [20, 40], [30, 22.6795], [50, 22.6795]]}, )" +
+                        kExclude + ", " + Repeater(5, 40, 0) + ", " + Repeater(10, 0, 40) + ", " + Repeater(10, 4, 4) +
+                        ", " + kTrimHalf);
+}
+
 std::string NestedScene(int levels) {
   std::string open, close;
   for (int i = 0; i < levels; ++i) {
@@ -38,10 +106,10 @@ std::string NestedScene(int levels) {
          R"(]}]}], "effect": {"layer": "Deep"}})";
 }
 
-void BM_RenderSceneFile(benchmark::State& state, int depth) {
-  const std::string scene = "/tmp/vantrel-bench-hd" + std::to_string(depth) + ".json";
-  const std::string png = "/tmp/vantrel-bench-hd" + std::to_string(depth) + ".png";
-  std::ofstream(scene) << HdScene(depth);
+void BM_RenderSceneFile(benchmark::State& state, const std::string& name, const std::string& text, int depth) {
+  const std::string scene = "/tmp/vantrel-bench-" + name + ".json";
+  const std::string png = "/tmp/vantrel-bench-" + name + ".png";
+  std::ofstream(scene) << text;
   for (auto _ : state) {
     sim::SceneFrame frame;
     sim::Scene loaded;
@@ -76,8 +144,8 @@ class GoalReporter : public CaseTimesReporter {
     CaseTimesReporter::Finalize();
     std::printf("\nRatio of wall time to the goal (below 1.0 meets it):\n");
     for (const auto& [name, ms] : times_) {
-      const double goal = name.find("LoadNested") != std::string::npos ? 1.0 : 0.5;
-      std::printf("  %-40s %6.3f s of %.1f s: %5.2f\n", name.c_str(), ms / 1e3, goal, ms / 1e3 / goal);
+      const double goal = name.find("1920x1080") != std::string::npos ? 0.5 : 1.0;
+      std::printf("  %-62s %6.3f s of %.1f s: %5.2f\n", name.c_str(), ms / 1e3, goal, ms / 1e3 / goal);
     }
   }
 };
@@ -85,11 +153,21 @@ class GoalReporter : public CaseTimesReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::pair<std::string, std::string>> frames;
   for (int depth : {8, 16, 32})
-    benchmark::RegisterBenchmark(("RenderSceneFile/1920x1080/" + std::to_string(depth) + "bit").c_str(),
-                                 BM_RenderSceneFile, depth)
+    frames.emplace_back("1920x1080/" + std::to_string(depth) + "bit", HdScene(depth));
+  frames.emplace_back("chain/coil_zigzag_offset", CoilScene());
+  frames.emplace_back("chain/twisted_64_copies", TwistedCopiesScene());
+  frames.emplace_back("chain/exclude_row200_trim", ExcludedRowScene());
+  frames.emplace_back("chain/exclude_three_repeaters_trim", ExcludedRepeatsScene());
+  for (const auto& [name, text] : frames) {
+    const int depth = name.rfind("1920x1080/", 0) == 0 ? std::stoi(name.substr(10)) : 8;
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '-');
+    benchmark::RegisterBenchmark(("RenderSceneFile/" + name).c_str(), BM_RenderSceneFile, file, text, depth)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  }
   benchmark::RegisterBenchmark("LoadNestedGroups", BM_LoadNestedGroups)
       ->Arg(10000)
       ->Unit(benchmark::kMillisecond)
