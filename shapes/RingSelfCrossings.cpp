@@ -66,12 +66,12 @@ void S_TraceLoops(const std::vector<PF_PathVertex>& ring, RingCrossingSet crossi
       visited[g] = 1;
       const Vec2 p = crossings.points[occ[g].crossing];
       loop.push_back(SharpVertex(p.x, p.y));
-      const size_t next = (g + 1) % count;
+      const size_t next = g + 1 == count ? 0 : g + 1;
       const size_t l = occ[g].segment, e = occ[next].segment;
       if (!(e == l && occ[next].param > occ[g].param && next == g + 1)) {
         size_t k = l;
         do {
-          k = (k + 1) % n;
+          k = k + 1 == n ? 0 : k + 1;
           loop.push_back(ring[k]);
         } while (k != e);
       }
@@ -119,9 +119,10 @@ bool ResolveRingSelfCrossingsPlain(const std::vector<PF_PathVertex>& ring, const
 
 double RingArea2(const std::vector<PF_PathVertex>& vertices) {
   double a2 = 0.0;
-  for (size_t i = 0; i < vertices.size(); ++i) {
+  const size_t n = vertices.size();
+  for (size_t i = 0; i < n; ++i) {
     const PF_PathVertex& p = vertices[i];
-    const PF_PathVertex& q = vertices[(i + 1) % vertices.size()];
+    const PF_PathVertex& q = vertices[i + 1 == n ? 0 : i + 1];
     a2 += p.x * q.y - p.y * q.x;
   }
   return a2;
