@@ -142,7 +142,7 @@ inline float FloatBelow(double v) {
 inline float FloatAbove(double v) { return -FloatBelow(-v); }
 
 // Room for n values of T, left unwritten until used: most of the rows' room is never written,
-// and its memory is then never touched.
+// and its memory is then never touched; arrays that are written whole are not written twice.
 template <typename T>
 struct UnwrittenRoom {
   std::unique_ptr<T[]> at;
@@ -169,11 +169,11 @@ struct OpenRows {
 
 // Room for the boxes of `sorted` in the rows they span (about three per box at most: the rows
 // are at least as high as the boxes on average), all rows empty.
-inline void PrepareOpen(OpenRows* open, const std::vector<SweepItem>& sorted, size_t rows) {
+inline void PrepareOpen(OpenRows* open, const SweepItem* sorted, size_t n, size_t rows) {
   open->start.assign(rows + 2, 0);
-  for (const SweepItem& b : sorted) {
-    ++open->start[static_cast<size_t>(b.row0) + 1];
-    --open->start[static_cast<size_t>(b.row1) + 2];  // may wrap; the sums below wrap back
+  for (const SweepItem* b = sorted; b != sorted + n; ++b) {
+    ++open->start[static_cast<size_t>(b->row0) + 1];
+    --open->start[static_cast<size_t>(b->row1) + 2];  // may wrap; the sums below wrap back
   }
   for (size_t r = 1; r <= rows; ++r) open->start[r] += open->start[r - 1];  // boxes spanning row r - 1
   for (size_t r = 1; r <= rows; ++r) open->start[r] += open->start[r - 1];
@@ -212,17 +212,19 @@ inline void PruneOpen(OpenRows* open, size_t r, int32_t column) {
 // from one search to the next), so that the many small sweeps do not allocate afresh.
 struct SweepScratch {
   std::vector<size_t> regular;
-  std::vector<SweepItem> sorted;
-  std::vector<int32_t> firstRow, firstColumn;
-  std::vector<size_t> tally, byRow, place;
-  std::vector<SweepLine> lines;
+  UnwrittenRoom<SweepItem> sorted;
+  UnwrittenRoom<int32_t> firstRow, firstColumn;
+  std::vector<size_t> tally;
+  UnwrittenRoom<size_t> byRow, place;
+  UnwrittenRoom<SweepLine> lines;
   OpenRows open;
 };
 
-// tally[b] = how many keys lie below b, for b = 0 .. buckets (every key below buckets).
-inline void TallyBelow(const std::vector<int32_t>& keys, size_t buckets, std::vector<size_t>* tally) {
+// tally[b] = how many of the n keys lie below b, for b = 0 .. buckets (every key below
+// buckets).
+inline void TallyBelow(const int32_t* keys, size_t n, size_t buckets, std::vector<size_t>* tally) {
   tally->assign(buckets + 1, 0);
-  for (int32_t k : keys) ++(*tally)[static_cast<size_t>(k) + 1];
+  for (size_t i = 0; i < n; ++i) ++(*tally)[static_cast<size_t>(keys[i]) + 1];
   for (size_t b = 1; b <= buckets; ++b) (*tally)[b] += (*tally)[b - 1];
 }
 
@@ -259,9 +261,15 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
   // The first row and column of each box give its place in sweep order (a counting sort by
   // row, then by column). The boxes are then computed once more and written to their places,
   // read in the given order: the segments are read from front to back.
-  std::vector<int32_t>& firstRow = scratch->firstRow;
-  std::vector<int32_t>& firstColumn = scratch->firstColumn;
-  firstRow.resize(n), firstColumn.resize(n);
+  for (auto* room : {&scratch->firstRow, &scratch->firstColumn}) room->Reserve(n);
+  for (auto* room : {&scratch->byRow, &scratch->place}) room->Reserve(n);
+  scratch->sorted.Reserve(n), scratch->lines.Reserve(n);
+  int32_t* firstRow = scratch->firstRow.at.get();
+  int32_t* firstColumn = scratch->firstColumn.at.get();
+  size_t* byRow = scratch->byRow.at.get();
+  size_t* place = scratch->place.at.get();
+  SweepItem* sorted = scratch->sorted.at.get();
+  SweepLine* lines = scratch->lines.at.get();
   for (size_t i = 0; i < n; ++i) {
     const CrossableBox b = box(i);
     firstRow[i] = slice(b.minY, all.minY, height);
@@ -270,31 +278,24 @@ void SweepPairs(const CrossableSegments& s, const std::vector<size_t>& segments,
   const size_t columns = static_cast<size_t>(slice(all.maxX, all.minX, width)) + 1;
   const size_t rows = static_cast<size_t>(slice(all.maxY, all.minY, height)) + 1;
   std::vector<size_t>& tally = scratch->tally;
-  std::vector<size_t>& byRow = scratch->byRow;
-  TallyBelow(firstRow, rows, &tally);
-  byRow.resize(n);
+  TallyBelow(firstRow, n, rows, &tally);
   for (size_t i = 0; i < n; ++i) byRow[tally[static_cast<size_t>(firstRow[i])]++] = i;
-  TallyBelow(firstColumn, columns, &tally);
-  std::vector<size_t>& place = scratch->place;
-  place.resize(n);
-  for (size_t i : byRow) place[i] = tally[static_cast<size_t>(firstColumn[i])]++;
-  std::vector<SweepItem>& sorted = scratch->sorted;
-  std::vector<SweepLine>& lines = scratch->lines;
-  sorted.resize(n), lines.resize(n);
+  TallyBelow(firstColumn, n, columns, &tally);
+  for (size_t r = 0; r < n; ++r) place[byRow[r]] = tally[static_cast<size_t>(firstColumn[byRow[r]])]++;
   for (size_t i = 0; i < n; ++i) {
     const CrossableBox b = box(i);
     const size_t p = place[i];
-    sorted[p] = SweepItem{FloatBelow(b.minX - all.minX),  FloatBelow(b.minY - all.minY),
-                          FloatAbove(b.maxX - all.minX),  FloatAbove(b.maxY - all.minY),
-                          slice(b.minX, all.minX, width), slice(b.maxX, all.minX, width),
-                          slice(b.minY, all.minY, height), slice(b.maxY, all.minY, height)};
+    sorted[p] = SweepItem{FloatBelow(b.minX - all.minX), FloatBelow(b.minY - all.minY),
+                          FloatAbove(b.maxX - all.minX), FloatAbove(b.maxY - all.minY),
+                          firstColumn[i],                slice(b.maxX, all.minX, width),
+                          firstRow[i],                   slice(b.maxY, all.minY, height)};
     const size_t k = segments[i];
     const CrossableSegment& g = s.segments[k];
     lines[p] = SweepLine{LineOf(g), k, g.owner};
   }
 
   OpenRows& open = scratch->open;
-  PrepareOpen(&open, sorted, rows);
+  PrepareOpen(&open, sorted, n, rows);
   constexpr size_t kMarkBlock = 64;
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a mark's lane is its byte counted from the low end");
   for (size_t p = 0; p < n; ++p) {
@@ -456,6 +457,7 @@ void ForEachCrossablePair(const CrossableSegments& s, const CrossableSearch& sea
   std::vector<size_t>& regular = room->regular;
   std::vector<std::pair<size_t, uint8_t>> irregular;
   regular.clear();
+  regular.reserve(n);
   SweepScratch& scratch = *room;
   for (size_t k = 0; k < n; ++k) {
     const double size = Size(s.segments[k]);

@@ -265,6 +265,8 @@ RingCrossingSet S_BySweep(const RingSegments& rs, RingSearchRoom* room) {
   CrossableSegments& table = room->table;
   table.segments.clear();
   table.bucketFirst.clear();
+  table.segments.reserve(rs.n);
+  table.bucketFirst.reserve(rs.boxes.size() + 1);
   for (size_t k = 0; k < rs.n; ++k)
     table.segments.push_back(CrossableSegment{S_Start(rs, k), S_Start(rs, k + 1 == rs.n ? 0 : k + 1),
                                               S_Difference(rs, k), 0, k / kBucketSegments});

@@ -11,18 +11,20 @@
 namespace {
 
 // Keeps a loop that runs like the source, encloses enough area and has enough points at the
-// offset distance (farFromSource(p)); returns those points in loop order, or nothing.
+// offset distance (farFromSource(p)); leaves those points in loop order in *loop.
 template <typename FarFromSource>
-bool S_KeepLoop(const std::vector<PF_PathVertex>& loop, double sourceArea2, FarFromSource farFromSource,
-                std::vector<PF_PathVertex>* kept) {
-  if (loop.size() < 3) return false;
-  const double a2 = RingArea2(loop);
+bool S_KeepLoop(std::vector<PF_PathVertex>* loop, double sourceArea2, FarFromSource farFromSource) {
+  if (loop->size() < 3) return false;
+  const double a2 = RingArea2(*loop);
   if (std::fabs(a2) < std::max(std::fabs(sourceArea2) * 1e-5, 50.0)) return false;
   if ((a2 < 0 ? -1 : 1) != (sourceArea2 < 0 ? -1 : 1)) return false;
-  for (const PF_PathVertex& p : loop) {
-    if (farFromSource(Vec2{p.x, p.y})) kept->push_back(p);
+  const size_t traced = loop->size();
+  size_t kept = 0;
+  for (const PF_PathVertex& p : *loop) {
+    if (farFromSource(Vec2{p.x, p.y})) (*loop)[kept++] = p;
   }
-  return kept->size() >= 3 && static_cast<double>(kept->size()) >= 0.3 * static_cast<double>(loop.size());
+  loop->resize(kept);
+  return kept >= 3 && static_cast<double>(kept) >= 0.3 * static_cast<double>(traced);
 }
 
 // Cuts the ring at its crossings into loops and keeps the sound ones.
@@ -51,7 +53,11 @@ void S_TraceLoops(const std::vector<PF_PathVertex>& ring, RingCrossingSet crossi
 
   // Trace: along the ring to the next occurrence, then over to the other strand.
   std::vector<uint8_t> visited(count, 0);
-  std::vector<PF_PathVertex> loop, kept;
+  // The loops together hold about every ring point once and every crossing twice: with room
+  // for that (memory is touched only as far as the longest loop), a loop seldom grows by
+  // copying.
+  std::vector<PF_PathVertex> loop;
+  loop.reserve(n + count);
   for (size_t start = 0; start < count; ++start) {
     if (visited[start]) continue;
     loop.clear();
@@ -60,19 +66,18 @@ void S_TraceLoops(const std::vector<PF_PathVertex>& ring, RingCrossingSet crossi
       visited[g] = 1;
       const Vec2 p = crossings.points[occ[g].crossing];
       loop.push_back(SharpVertex(p.x, p.y));
-      const size_t next = (g + 1) % count;
+      const size_t next = g + 1 == count ? 0 : g + 1;
       const size_t l = occ[g].segment, e = occ[next].segment;
       if (!(e == l && occ[next].param > occ[g].param && next == g + 1)) {
         size_t k = l;
         do {
-          k = (k + 1) % n;
+          k = k + 1 == n ? 0 : k + 1;
           loop.push_back(ring[k]);
         } while (k != e);
       }
       g = twin[next];
     }
-    kept.clear();
-    if (S_KeepLoop(loop, sourceArea2, farFromSource, &kept)) out->push_back(kept);
+    if (S_KeepLoop(&loop, sourceArea2, farFromSource)) out->push_back(loop);
   }
 }
 
@@ -114,9 +119,10 @@ bool ResolveRingSelfCrossingsPlain(const std::vector<PF_PathVertex>& ring, const
 
 double RingArea2(const std::vector<PF_PathVertex>& vertices) {
   double a2 = 0.0;
-  for (size_t i = 0; i < vertices.size(); ++i) {
+  const size_t n = vertices.size();
+  for (size_t i = 0; i < n; ++i) {
     const PF_PathVertex& p = vertices[i];
-    const PF_PathVertex& q = vertices[(i + 1) % vertices.size()];
+    const PF_PathVertex& q = vertices[i + 1 == n ? 0 : i + 1];
     a2 += p.x * q.y - p.y * q.x;
   }
   return a2;
