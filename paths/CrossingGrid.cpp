@@ -148,10 +148,13 @@ struct Search {
   std::vector<uint32_t> slots;  // the table of DropRepeatedPoints
   std::vector<double> angles;   // per edge, the atan2 of its direction once a crossing needed it
   HitGrid recorded;             // the hits of the list near the kGrid edges, for the duplicate rule
-  // Each cell's items by the left sides of their boxes, and those boxes side by side, once the
-  // search goes cell by cell.
+  // The boxes of the grid's items side by side, in the grid's order, with each cell's items by
+  // the left sides of their boxes once the search goes cell by cell, and their units when it
+  // goes chunk by chunk.
   bool cellsByX = false;
   std::vector<float> loX, loY, hiX, hiY;
+  std::vector<uint32_t> units;
+  std::vector<uint32_t> meeting;  // the items of one cell that meet a query's
 };
 
 Region RegionOf(const EdgeRecord& e) {
@@ -377,14 +380,28 @@ Region RegionOfPart(const EdgeRecord& e, double t0, double t1) {
 void QueryCells(Search* s, uint32_t i, const Region& r, const CellItem& item, uint32_t from, uint32_t to) {
   const CellGrid& g = s->grid;
   const uint32_t stamp = s->stamp;
-  ForEachRegionCell(g, r.p, r.q, [s, i, from, to, stamp, &item, &g](size_t cell) {
-    const CellItem* end = g.items.data() + g.start[cell + 1];
+  const bool toEnd = to >= s->table.edges.size();
+  ForEachRegionCell(g, r.p, r.q, [s, i, from, to, toEnd, stamp, &item, &g](size_t cell) {
+    const uint32_t* units = s->units.data();
+    uint32_t last = g.start[cell + 1];
     uint32_t& cursor = s->cursors[cell];
-    while (cursor < g.start[cell + 1] && g.items[cursor].unit < from) ++cursor;
-    for (const CellItem* k = g.items.data() + cursor; k != end && k->unit < to; ++k) {
-      if (!ItemsMeet(item, *k) || s->stamps[k->unit] == stamp) continue;
-      s->stamps[k->unit] = stamp;
-      TestPair(s, i, k->unit);
+    while (cursor < last && units[cursor] < from) ++cursor;
+    if (!toEnd) last = static_cast<uint32_t>(std::lower_bound(units + cursor, units + last, to) - units);
+    // The items whose boxes meet the query's, gathered without a branch per item.
+    const float* loX = s->loX.data();
+    const float *loY = s->loY.data(), *hiX = s->hiX.data(), *hiY = s->hiY.data();
+    uint32_t* meeting = s->meeting.data();
+    uint32_t count = 0;
+    for (uint32_t k = cursor; k < last; ++k) {
+      meeting[count] = units[k];
+      count += static_cast<uint32_t>(loX[k] <= item.hiX) & static_cast<uint32_t>(item.loX <= hiX[k]) &
+               static_cast<uint32_t>(loY[k] <= item.hiY) & static_cast<uint32_t>(item.loY <= hiY[k]);
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint32_t j = meeting[k];
+      if (s->stamps[j] == stamp) continue;
+      s->stamps[j] = stamp;
+      TestPair(s, i, j);
     }
   });
 }
@@ -629,16 +646,9 @@ void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   RecordFound(s, index);
 }
 
-// Sorts each cell's items by the left sides of their boxes, so that a pair is looked at only
-// where their boxes meet across x, and lays those boxes out side by side.
-void SortCellsByX(Search* s) {
-  if (s->cellsByX) return;
-  s->cellsByX = true;
-  CellGrid& g = s->grid;
-  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
-    std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1],
-              [](const CellItem& l, const CellItem& r) { return l.loX < r.loX; });
-  }
+// Lays out the boxes of the grid's items side by side.
+void LayOutItemBoxes(Search* s) {
+  const CellGrid& g = s->grid;
   const size_t n = g.items.size();
   s->loX.resize(n);
   s->loY.resize(n);
@@ -650,6 +660,19 @@ void SortCellsByX(Search* s) {
     s->hiX[k] = g.items[k].hiX;
     s->hiY[k] = g.items[k].hiY;
   }
+}
+
+// Sorts each cell's items by the left sides of their boxes, so that a pair is looked at only
+// where their boxes meet across x, and lays those boxes out side by side.
+void SortCellsByX(Search* s) {
+  if (s->cellsByX) return;
+  s->cellsByX = true;
+  CellGrid& g = s->grid;
+  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
+    std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1],
+              [](const CellItem& l, const CellItem& r) { return l.loX < r.loX; });
+  }
+  LayOutItemBoxes(s);
 }
 
 // Calls visit(a, b) with the items a and b (indices into the grid's items) of every pair that
@@ -803,6 +826,12 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
     return;
   }
   s.items = ItemsOfUnits(RunUnits{&s}, s.grid, s.runs.size());
+  LayOutItemBoxes(&s);
+  s.units.resize(s.grid.items.size());
+  uint32_t largestCell = 0;
+  for (size_t k = 0; k < s.grid.items.size(); ++k) s.units[k] = s.grid.items[k].unit;
+  for (size_t c = 0; c + 1 < s.grid.start.size(); ++c) largestCell = std::max(largestCell, s.grid.start[c + 1] - s.grid.start[c]);
+  s.meeting.resize(largestCell);
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);
   s.cursors.assign(s.grid.start.begin(), s.grid.start.end() - (s.grid.start.empty() ? 0 : 1));
