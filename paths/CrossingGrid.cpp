@@ -154,8 +154,14 @@ struct Search {
   bool cellsByX = false;
   std::vector<float> loX, loY, hiX, hiY;
   std::vector<uint32_t> units;
+  std::vector<uint8_t> begins;    // per item, kBegins... flags as its cell has them
+  std::vector<uint8_t> meets;     // per item of one cell, whether it meets a query's
   std::vector<uint32_t> meeting;  // the items of one cell that meet a query's
 };
+
+// An item's flags in its cell: the item's first column (row) is the cell's, or the item is
+// entered along its region, which then sets all three.
+constexpr uint8_t kBeginsColumn = 1, kBeginsRow = 2, kAlongRegion = 4;
 
 Region RegionOf(const EdgeRecord& e) {
   const Vec2 c = DirectionOf(e);
@@ -376,30 +382,59 @@ Region RegionOfPart(const EdgeRecord& e, double t0, double t1) {
 // Tests edge i against every partner with table index in [from, to) whose region shares a cell
 // with region r (edge i's, or a part of it) and meets its item. `from` never decreases from
 // one query to the next between resets of the cursors, so each cell's cursor only moves on
-// past the items no later query wants.
-void QueryCells(Search* s, uint32_t i, const Region& r, const CellItem& item, uint32_t from, uint32_t to) {
+// past the items no later query wants. With whole set, r is edge i's own region and the edge's
+// only query: where the query and a partner are both entered in all the cells of their boxes,
+// the pair is tested in the first cell they share alone (the one where both of their first
+// column and row have begun), and the stamps are left to the others.
+void QueryCells(Search* s, uint32_t i, const Region& r, const CellItem& item, uint32_t from, uint32_t to,
+                bool whole) {
   const CellGrid& g = s->grid;
   const uint32_t stamp = s->stamp;
   const bool toEnd = to >= s->table.edges.size();
-  ForEachRegionCell(g, r.p, r.q, [s, i, from, to, toEnd, stamp, &item, &g](size_t cell) {
+  whole = whole && item.firstX >= 0;
+  ForEachRegionCell(g, r.p, r.q, [s, i, from, to, toEnd, stamp, whole, &item, &g](size_t cell) {
     const uint32_t* units = s->units.data();
     uint32_t last = g.start[cell + 1];
     uint32_t& cursor = s->cursors[cell];
     while (cursor < last && units[cursor] < from) ++cursor;
     if (!toEnd) last = static_cast<uint32_t>(std::lower_bound(units + cursor, units + last, to) - units);
-    // The items whose boxes meet the query's, gathered without a branch per item.
-    const float* loX = s->loX.data();
-    const float *loY = s->loY.data(), *hiX = s->hiX.data(), *hiY = s->hiY.data();
+    // Where the query begins in this cell's column (row), any partner may pair here; otherwise
+    // a whole partner only where it begins in it. Partners along their regions always pass.
+    const uint8_t* begins = s->begins.data();
+    uint8_t need = 0;
+    if (whole) {
+      const int64_t cx = static_cast<int64_t>(cell) % g.nx, cy = static_cast<int64_t>(cell) / g.nx;
+      need = static_cast<uint8_t>((item.firstX == cx ? 0 : kBeginsColumn) | (item.firstY == cy ? 0 : kBeginsRow));
+    }
+    // A flag per item first, in a loop the compiler can vectorize, then the items flagged,
+    // eight flags at a time, as most are not.
+    uint8_t* meets = s->meets.data();
+    const size_t n = last - cursor;
+    const float *loX = s->loX.data() + cursor, *loY = s->loY.data() + cursor;
+    const float *hiX = s->hiX.data() + cursor, *hiY = s->hiY.data() + cursor;
+    const uint8_t* flags = begins + cursor;
+    const float qlx = item.loX, qly = item.loY, qhx = item.hiX, qhy = item.hiY;
+    for (size_t k = 0; k < n; ++k) {
+      meets[k] = static_cast<uint8_t>((loX[k] <= qhx) & (qlx <= hiX[k]) & (loY[k] <= qhy) & (qly <= hiY[k]) &
+                                      ((flags[k] & need) == need));
+    }
+    std::fill(meets + n, meets + ((n + 7) & ~size_t(7)), uint8_t(0));
     uint32_t* meeting = s->meeting.data();
     uint32_t count = 0;
-    for (uint32_t k = cursor; k < last; ++k) {
-      meeting[count] = units[k];
-      count += static_cast<uint32_t>(loX[k] <= item.hiX) & static_cast<uint32_t>(item.loX <= hiX[k]) &
-               static_cast<uint32_t>(loY[k] <= item.hiY) & static_cast<uint32_t>(item.loY <= hiY[k]);
+    for (uint32_t k = 0; k < n; k += 8) {
+      uint64_t word;
+      std::memcpy(&word, meets + k, sizeof word);
+      if (word == 0) continue;
+      for (uint32_t b = k; b < k + 8; ++b) {
+        meeting[count] = cursor + b;
+        count += meets[b];
+      }
     }
-    for (uint32_t k = 0; k < count; ++k) {
-      const uint32_t j = meeting[k];
-      if (s->stamps[j] == stamp) continue;
+    for (uint32_t m = 0; m < count; ++m) {
+      const uint32_t k = meeting[m], j = units[k];
+      if (!(whole && (begins[k] & kAlongRegion) == 0)) {
+        if (s->stamps[j] == stamp) continue;
+      }
       s->stamps[j] = stamp;
       TestPair(s, i, j);
     }
@@ -428,12 +463,12 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
     if (length * s->longest <= kMinParallelPair) {
       for (const Interval& part : s->parts) {
         const Region r = RegionOfPart(a, part.from, part.to);
-        QueryCells(s, i, r, ItemOf(s->grid, i, a.path, RegionBox(r), false), from, to);
+        QueryCells(s, i, r, ItemOf(s->grid, i, a.path, RegionBox(r), false), from, to, false);
       }
       return;
     }
   }
-  QueryCells(s, i, s->regions[i], s->items[i], from, to);
+  QueryCells(s, i, s->regions[i], s->items[i], from, to, true);
   CollectCollinearPartners(s->lines, s->table, i, &s->partners);
   for (const uint32_t j : s->partners) {
     if (j < from || j >= to || s->stamps[j] == s->stamp) continue;
@@ -662,6 +697,28 @@ void LayOutItemBoxes(Search* s) {
   }
 }
 
+// Lays out what the search chunk by chunk reads of the grid's items: boxes, units and flags.
+void LayOutChunkItems(Search* s) {
+  LayOutItemBoxes(s);
+  const CellGrid& g = s->grid;
+  s->units.resize(g.items.size());
+  s->begins.resize(g.items.size());
+  uint32_t largestCell = 0;
+  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
+    const int64_t cx = static_cast<int64_t>(c) % g.nx, cy = static_cast<int64_t>(c) / g.nx;
+    largestCell = std::max(largestCell, g.start[c + 1] - g.start[c]);
+    for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
+      const CellItem& item = g.items[k];
+      s->units[k] = item.unit;
+      s->begins[k] = item.firstX < 0 ? kBeginsColumn | kBeginsRow | kAlongRegion
+                                     : static_cast<uint8_t>((item.firstX == cx ? kBeginsColumn : 0) |
+                                                            (item.firstY == cy ? kBeginsRow : 0));
+    }
+  }
+  s->meeting.resize(largestCell + 8);
+  s->meets.resize(largestCell + 8);
+}
+
 // Sorts each cell's items by the left sides of their boxes, so that a pair is looked at only
 // where their boxes meet across x, and lays those boxes out side by side.
 void SortCellsByX(Search* s) {
@@ -826,12 +883,7 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
     return;
   }
   s.items = ItemsOfUnits(RunUnits{&s}, s.grid, s.runs.size());
-  LayOutItemBoxes(&s);
-  s.units.resize(s.grid.items.size());
-  uint32_t largestCell = 0;
-  for (size_t k = 0; k < s.grid.items.size(); ++k) s.units[k] = s.grid.items[k].unit;
-  for (size_t c = 0; c + 1 < s.grid.start.size(); ++c) largestCell = std::max(largestCell, s.grid.start[c + 1] - s.grid.start[c]);
-  s.meeting.resize(largestCell);
+  LayOutChunkItems(&s);
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);
   s.cursors.assign(s.grid.start.begin(), s.grid.start.end() - (s.grid.start.empty() ? 0 : 1));
