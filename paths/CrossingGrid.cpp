@@ -145,6 +145,8 @@ struct Search {
   std::vector<size_t> near;
   std::vector<Interval> parts;
   std::vector<Found> found;
+  std::vector<Found> spareFound;  // and the same crossings as sorting moves them
+  std::vector<uint64_t> keys;     // their places, packed
   std::vector<uint32_t> slots;  // the table of DropRepeatedPoints
   std::vector<double> angles;   // per edge, the atan2 of its direction once a crossing needed it
   HitGrid recorded;             // the hits of the list near the kGrid edges, for the duplicate rule
@@ -525,25 +527,26 @@ int BitsBelow(uint64_t n) {
   return n <= 1 ? 0 : bits;
 }
 
-// Sorts found[from, to), the crossings of one chunk, into the plain order by one number each,
-// where their places fit 64 bits with their indices: later path, segment of A counted from its
-// path's first, segment of B, then each edge counted from its segment's first edge (which keeps
-// the order, a segment's edges being consecutive); segmentEdges is the most edges a segment
-// has. Returns false where they do not fit.
-bool SortChunkByPackedPlaces(const Search& s, uint64_t segmentEdges, std::vector<Found>* found, size_t from,
-                             size_t to) {
-  const EdgeTable& t = s.table;
-  const uint64_t paths = s.paths->size();
-  const uint64_t chunk = (*found)[from].chunkAndPathB >> 32;
+// Writes in[from, to), the crossings of one chunk, to out[from, to) in the plain order, by one
+// number each, where their places fit 64 bits with their indices: later path, segment of A
+// counted from its path's first, segment of B, then each edge counted from its segment's first
+// edge (which keeps the order, a segment's edges being consecutive); segmentEdges is the most
+// edges a segment has. Returns false where they do not fit.
+bool SortChunkByPackedPlaces(Search* s, uint64_t segmentEdges, const std::vector<Found>& in, std::vector<Found>* out,
+                             size_t from, size_t to) {
+  const EdgeTable& t = s->table;
+  const uint64_t paths = s->paths->size();
+  const uint64_t chunk = in[from].chunkAndPathB >> 32;
   const uint32_t path = static_cast<uint32_t>(chunk < paths ? chunk : chunk - paths);
   const uint32_t pathFirst = t.pathFirstSegment[path];
   const int pathBits = BitsBelow(paths), segAtBits = BitsBelow(t.pathFirstSegment[path + 1] - pathFirst);
   const int segBits = BitsBelow(t.segments.size()), edgeBits = BitsBelow(segmentEdges);
   const int indexBits = BitsBelow(to - from);
   if (pathBits + segAtBits + segBits + 2 * edgeBits + indexBits > 64) return false;
-  std::vector<uint64_t> keys(to - from);
+  std::vector<uint64_t>& keys = s->keys;
+  keys.resize(to - from);
   for (size_t k = from; k < to; ++k) {
-    const Found& f = (*found)[k];
+    const Found& f = in[k];
     const uint32_t segA = static_cast<uint32_t>(f.segments >> 32), segB = static_cast<uint32_t>(f.segments);
     uint64_t key = static_cast<uint32_t>(f.chunkAndPathB);
     key = (key << segAtBits) | (segA - pathFirst);
@@ -556,10 +559,7 @@ bool SortChunkByPackedPlaces(const Search& s, uint64_t segmentEdges, std::vector
   }
   std::sort(keys.begin(), keys.end());
   const uint64_t indexMask = (uint64_t(1) << indexBits) - 1;
-  std::vector<Found> sorted;
-  sorted.reserve(to - from);
-  for (const uint64_t key : keys) sorted.push_back((*found)[from + (key & indexMask)]);
-  std::copy(sorted.begin(), sorted.end(), found->begin() + static_cast<std::ptrdiff_t>(from));
+  for (size_t k = 0; k < keys.size(); ++k) (*out)[from + k] = in[from + (keys[k] & indexMask)];
   return true;
 }
 
@@ -575,21 +575,24 @@ void SortFound(Search* s) {
   std::vector<uint32_t> start(chunks + 1, 0);
   for (const Found& f : found) ++start[(f.chunkAndPathB >> 32) + 1];
   for (size_t c = 0; c < chunks; ++c) start[c + 1] += start[c];
-  std::vector<Found> sorted(found.size());
+  // Into their chunks in the spare list, then each chunk back in order; both lists keep their
+  // room from one chunk of the search to the next.
+  std::vector<Found>& spare = s->spareFound;
+  spare.resize(found.size());
   std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-  for (const Found& f : found) sorted[fill[f.chunkAndPathB >> 32]++] = f;
+  for (const Found& f : found) spare[fill[f.chunkAndPathB >> 32]++] = f;
   uint64_t segmentEdges = 0;
   for (size_t c = 0; c < chunks; ++c) {
     if (start[c + 1] - start[c] > kPackedSortFrom) {
       if (segmentEdges == 0) {
         for (const SegmentRecord& seg : s->table.segments) segmentEdges = std::max<uint64_t>(segmentEdges, seg.edgeCount);
       }
-      if (SortChunkByPackedPlaces(*s, segmentEdges, &sorted, start[c], start[c + 1])) continue;
+      if (SortChunkByPackedPlaces(s, segmentEdges, spare, &found, start[c], start[c + 1])) continue;
     }
-    std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1],
+    std::sort(spare.begin() + start[c], spare.begin() + start[c + 1],
               [](const Found& l, const Found& r) { return FoundBefore(l, r); });
+    std::copy(spare.begin() + start[c], spare.begin() + start[c + 1], found.begin() + start[c]);
   }
-  found.swap(sorted);
 }
 
 // Marks as dropped every crossing of found[from, to) at exactly the point of another there that
