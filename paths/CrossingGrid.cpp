@@ -130,7 +130,6 @@ struct Search {
   std::vector<Box> runBoxes;    // per run of several edges, a box holding their regions
   bool edgeUnits = true;        // every run is one edge or none, run i being edge i
   std::vector<Region> regions;  // per edge, for the kGrid edges that are runs of their own
-  std::vector<CellItem> items;  // per unit, its item in the grid
   CellGrid grid;
   CollinearIndex lines;
   HitCover cover;
@@ -470,7 +469,7 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
       return;
     }
   }
-  QueryCells(s, i, s->regions[i], s->items[i], from, to, true);
+  QueryCells(s, i, s->regions[i], ItemOf(s->grid, i, a.path, RegionBox(s->regions[i]), false), from, to, true);
   CollectCollinearPartners(s->lines, s->table, i, &s->partners);
   for (const uint32_t j : s->partners) {
     if (j < from || j >= to || s->stamps[j] == s->stamp) continue;
@@ -885,7 +884,6 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
     RecordFound(&s, index);
     return;
   }
-  s.items = ItemsOfUnits(RunUnits{&s}, s.grid, s.runs.size());
   LayOutChunkItems(&s);
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);

@@ -180,18 +180,6 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
   return g;
 }
 
-// Each unit's item in the grid built over the units, as the grid holds it; a unit without a box
-// gets an empty one.
-template <class Units>
-std::vector<CellItem> ItemsOfUnits(const Units& units, const CellGrid& g, size_t count) {
-  std::vector<CellItem> items(count, CellItem{});
-  Box box;
-  for (size_t i = 0; i < count; ++i) {
-    if (units.BoxOf(i, &box)) items[i] = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), box, units.WholeBox(i));
-  }
-  return items;
-}
-
 // The pairs of what units hold (weightOf(unit) each) across units that share a cell, once per
 // cell shared, leaving out pairs of one path unless withinPaths is set; a cell's units of one
 // path must form one run.
