@@ -224,6 +224,7 @@ void BuildRuns(Search* s, double side) {
   s->regions.assign(t.edges.size(), Region{});
   s->edgeUnits = side <= 0;
   if (s->edgeUnits) {
+    s->runs.reserve(t.edges.size());
     for (uint32_t i = 0; i < t.edges.size(); ++i) {
       const bool grid = t.edges[i].kind == EdgeKind::kGrid;
       s->runs.push_back(EdgeRun{i, grid ? 1u : 0u});
