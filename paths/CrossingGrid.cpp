@@ -155,7 +155,7 @@ struct Search {
   bool cellsByX = false;
   std::vector<float> loX, loY, hiX, hiY;
   std::vector<uint32_t> units;
-  std::vector<uint8_t> begins;    // per item, kBegins... flags as its cell has them
+  std::vector<uint8_t> begins;    // per item, its flags in its cell (kBeginsColumn and the rest)
   std::vector<uint8_t> meets;     // per item of one cell, whether it meets a query's
   std::vector<uint32_t> meeting;  // the items of one cell that meet a query's
 };
