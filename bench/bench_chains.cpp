@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "CaseTimes.h"
+#include "layers/LayerPaths.h"
+#include "paths/Intersections.h"
 #include "shapes/Offset.h"
 #include "shapes/Operators.h"
 #include "shapes/WorkBudget.h"
@@ -137,6 +139,36 @@ void BM_Chain(benchmark::State& state, const Chain& chain, bool fast) {
   S_outputs[chain.name + (fast ? "/fast" : "/plain")] = std::move(out);
 }
 
+// The crossing search over the first chain's output as the effect runs it on a layer at
+// (240, 135): 55 paths of about 614,000 tiny edges folded over one another. The paths are
+// flattened outside the timing.
+void BM_SearchTwistedZigzagOffset(benchmark::State& state) {
+  Paths p = {Ellipse(83, 300)};
+  for (PF_PathVertex& v : p[0].vertices) {
+    v.x += 240;
+    v.y += 135;
+    v.tan_in_x += 240;
+    v.tan_in_y += 135;
+    v.tan_out_x += 240;
+    v.tan_out_y += 135;
+  }
+  ApplyTwistOp(&p, 720, 0, 0);
+  ApplyZigZagOp(&p, 50, 40, true);
+  ApplyOffsetOp(&p, 0, 1, 4, 2, -9);
+  std::vector<FetchedPath> paths;
+  size_t edges = 0;
+  for (const OpPath& path : p) FlattenOpPath(path, kAffine2Identity, 1, 1, &paths, &edges);
+  std::vector<Hit> hits;
+  for (auto _ : state) {
+    hits.clear();
+    FindAllIntersections(paths, false, &hits);
+    benchmark::DoNotOptimize(hits.data());
+  }
+  state.counters["paths"] = static_cast<double>(paths.size());
+  state.counters["edges"] = static_cast<double>(edges);
+  state.counters["hits"] = static_cast<double>(hits.size());
+}
+
 class ChainReporter : public CaseTimesReporter {
  public:
   void Finalize() override {
@@ -175,6 +207,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
   }
+  benchmark::RegisterBenchmark("Search/twisted_zigzag_offset", BM_SearchTwistedZigzagOffset)
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   ChainReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

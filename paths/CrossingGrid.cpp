@@ -130,7 +130,6 @@ struct Search {
   std::vector<Box> runBoxes;    // per run of several edges, a box holding their regions
   bool edgeUnits = true;        // every run is one edge or none, run i being edge i
   std::vector<Region> regions;  // per edge, for the kGrid edges that are runs of their own
-  std::vector<CellItem> items;  // per unit, its item in the grid
   CellGrid grid;
   CollinearIndex lines;
   HitCover cover;
@@ -145,14 +144,25 @@ struct Search {
   std::vector<size_t> near;
   std::vector<Interval> parts;
   std::vector<Found> found;
+  std::vector<Found> spareFound;  // and the same crossings as sorting moves them
+  std::vector<uint64_t> keys;     // their places, packed
   std::vector<uint32_t> slots;  // the table of DropRepeatedPoints
   std::vector<double> angles;   // per edge, the atan2 of its direction once a crossing needed it
   HitGrid recorded;             // the hits of the list near the kGrid edges, for the duplicate rule
-  // Each cell's items by the left sides of their boxes, and those boxes side by side, once the
-  // search goes cell by cell.
+  // The boxes of the grid's items side by side, in the grid's order, with each cell's items by
+  // the left sides of their boxes once the search goes cell by cell, and their units when it
+  // goes chunk by chunk.
   bool cellsByX = false;
   std::vector<float> loX, loY, hiX, hiY;
+  std::vector<uint32_t> units;
+  std::vector<uint8_t> begins;    // per item, its flags in its cell (kBeginsColumn and the rest)
+  std::vector<uint8_t> meets;     // per item of one cell, whether it meets a query's
+  std::vector<uint32_t> meeting;  // the items of one cell that meet a query's
 };
+
+// An item's flags in its cell: the item's first column (row) is the cell's, or the item is
+// entered along its region, which then sets all three.
+constexpr uint8_t kBeginsColumn = 1, kBeginsRow = 2, kAlongRegion = 4;
 
 Region RegionOf(const EdgeRecord& e) {
   const Vec2 c = DirectionOf(e);
@@ -214,6 +224,7 @@ void BuildRuns(Search* s, double side) {
   s->regions.assign(t.edges.size(), Region{});
   s->edgeUnits = side <= 0;
   if (s->edgeUnits) {
+    s->runs.reserve(t.edges.size());
     for (uint32_t i = 0; i < t.edges.size(); ++i) {
       const bool grid = t.edges[i].kind == EdgeKind::kGrid;
       s->runs.push_back(EdgeRun{i, grid ? 1u : 0u});
@@ -373,18 +384,61 @@ Region RegionOfPart(const EdgeRecord& e, double t0, double t1) {
 // Tests edge i against every partner with table index in [from, to) whose region shares a cell
 // with region r (edge i's, or a part of it) and meets its item. `from` never decreases from
 // one query to the next between resets of the cursors, so each cell's cursor only moves on
-// past the items no later query wants.
-void QueryCells(Search* s, uint32_t i, const Region& r, const CellItem& item, uint32_t from, uint32_t to) {
+// past the items no later query wants. With whole set, r is edge i's own region and the edge's
+// only query: where the query and a partner are both entered in all the cells of their boxes,
+// the pair is tested in the first cell they share alone (the one where both of their first
+// column and row have begun), and the stamps are left to the others.
+void QueryCells(Search* s, uint32_t i, const Region& r, const CellItem& item, uint32_t from, uint32_t to,
+                bool whole) {
   const CellGrid& g = s->grid;
   const uint32_t stamp = s->stamp;
-  ForEachRegionCell(g, r.p, r.q, [s, i, from, to, stamp, &item, &g](size_t cell) {
-    const CellItem* end = g.items.data() + g.start[cell + 1];
+  const bool toEnd = to >= s->table.edges.size();
+  whole = whole && item.firstX >= 0;
+  ForEachRegionCell(g, r.p, r.q, [s, i, from, to, toEnd, stamp, whole, &item, &g](size_t cell) {
+    const uint32_t* units = s->units.data();
+    uint32_t last = g.start[cell + 1];
     uint32_t& cursor = s->cursors[cell];
-    while (cursor < g.start[cell + 1] && g.items[cursor].unit < from) ++cursor;
-    for (const CellItem* k = g.items.data() + cursor; k != end && k->unit < to; ++k) {
-      if (!ItemsMeet(item, *k) || s->stamps[k->unit] == stamp) continue;
-      s->stamps[k->unit] = stamp;
-      TestPair(s, i, k->unit);
+    while (cursor < last && units[cursor] < from) ++cursor;
+    if (!toEnd) last = static_cast<uint32_t>(std::lower_bound(units + cursor, units + last, to) - units);
+    // Where the query begins in this cell's column (row), any partner may pair here; otherwise
+    // a whole partner only where it begins in it. Partners along their regions always pass.
+    const uint8_t* begins = s->begins.data();
+    uint8_t need = 0;
+    if (whole) {
+      const int64_t cx = static_cast<int64_t>(cell) % g.nx, cy = static_cast<int64_t>(cell) / g.nx;
+      need = static_cast<uint8_t>((item.firstX == cx ? 0 : kBeginsColumn) | (item.firstY == cy ? 0 : kBeginsRow));
+    }
+    // A flag per item first, in a loop the compiler can vectorize, then the items flagged,
+    // eight flags at a time, as most are not.
+    uint8_t* meets = s->meets.data();
+    const size_t n = last - cursor;
+    const float *loX = s->loX.data() + cursor, *loY = s->loY.data() + cursor;
+    const float *hiX = s->hiX.data() + cursor, *hiY = s->hiY.data() + cursor;
+    const uint8_t* flags = begins + cursor;
+    const float qlx = item.loX, qly = item.loY, qhx = item.hiX, qhy = item.hiY;
+    for (size_t k = 0; k < n; ++k) {
+      meets[k] = static_cast<uint8_t>((loX[k] <= qhx) & (qlx <= hiX[k]) & (loY[k] <= qhy) & (qly <= hiY[k]) &
+                                      ((flags[k] & need) == need));
+    }
+    std::fill(meets + n, meets + ((n + 7) & ~size_t(7)), uint8_t(0));
+    uint32_t* meeting = s->meeting.data();
+    uint32_t count = 0;
+    for (uint32_t k = 0; k < n; k += 8) {
+      uint64_t word;
+      std::memcpy(&word, meets + k, sizeof word);
+      if (word == 0) continue;
+      for (uint32_t b = k; b < k + 8; ++b) {
+        meeting[count] = cursor + b;
+        count += meets[b];
+      }
+    }
+    for (uint32_t m = 0; m < count; ++m) {
+      const uint32_t k = meeting[m], j = units[k];
+      if (!(whole && (begins[k] & kAlongRegion) == 0)) {
+        if (s->stamps[j] == stamp) continue;
+      }
+      s->stamps[j] = stamp;
+      TestPair(s, i, j);
     }
   });
 }
@@ -411,12 +465,12 @@ void QueryEdge(Search* s, uint32_t i, uint32_t from, uint32_t to, HitIndex* inde
     if (length * s->longest <= kMinParallelPair) {
       for (const Interval& part : s->parts) {
         const Region r = RegionOfPart(a, part.from, part.to);
-        QueryCells(s, i, r, ItemOf(s->grid, i, a.path, RegionBox(r), false), from, to);
+        QueryCells(s, i, r, ItemOf(s->grid, i, a.path, RegionBox(r), false), from, to, false);
       }
       return;
     }
   }
-  QueryCells(s, i, s->regions[i], s->items[i], from, to);
+  QueryCells(s, i, s->regions[i], ItemOf(s->grid, i, a.path, RegionBox(s->regions[i]), false), from, to, true);
   CollectCollinearPartners(s->lines, s->table, i, &s->partners);
   for (const uint32_t j : s->partners) {
     if (j < from || j >= to || s->stamps[j] == s->stamp) continue;
@@ -473,25 +527,26 @@ int BitsBelow(uint64_t n) {
   return n <= 1 ? 0 : bits;
 }
 
-// Sorts found[from, to), the crossings of one chunk, into the plain order by one number each,
-// where their places fit 64 bits with their indices: later path, segment of A counted from its
-// path's first, segment of B, then each edge counted from its segment's first edge (which keeps
-// the order, a segment's edges being consecutive); segmentEdges is the most edges a segment
-// has. Returns false where they do not fit.
-bool SortChunkByPackedPlaces(const Search& s, uint64_t segmentEdges, std::vector<Found>* found, size_t from,
-                             size_t to) {
-  const EdgeTable& t = s.table;
-  const uint64_t paths = s.paths->size();
-  const uint64_t chunk = (*found)[from].chunkAndPathB >> 32;
+// Writes in[from, to), the crossings of one chunk, to out[from, to) in the plain order, by one
+// number each, where their places fit 64 bits with their indices: later path, segment of A
+// counted from its path's first, segment of B, then each edge counted from its segment's first
+// edge (which keeps the order, a segment's edges being consecutive); segmentEdges is the most
+// edges a segment has. Returns false where they do not fit.
+bool SortChunkByPackedPlaces(Search* s, uint64_t segmentEdges, const std::vector<Found>& in, std::vector<Found>* out,
+                             size_t from, size_t to) {
+  const EdgeTable& t = s->table;
+  const uint64_t paths = s->paths->size();
+  const uint64_t chunk = in[from].chunkAndPathB >> 32;
   const uint32_t path = static_cast<uint32_t>(chunk < paths ? chunk : chunk - paths);
   const uint32_t pathFirst = t.pathFirstSegment[path];
   const int pathBits = BitsBelow(paths), segAtBits = BitsBelow(t.pathFirstSegment[path + 1] - pathFirst);
   const int segBits = BitsBelow(t.segments.size()), edgeBits = BitsBelow(segmentEdges);
   const int indexBits = BitsBelow(to - from);
   if (pathBits + segAtBits + segBits + 2 * edgeBits + indexBits > 64) return false;
-  std::vector<uint64_t> keys(to - from);
+  std::vector<uint64_t>& keys = s->keys;
+  keys.resize(to - from);
   for (size_t k = from; k < to; ++k) {
-    const Found& f = (*found)[k];
+    const Found& f = in[k];
     const uint32_t segA = static_cast<uint32_t>(f.segments >> 32), segB = static_cast<uint32_t>(f.segments);
     uint64_t key = static_cast<uint32_t>(f.chunkAndPathB);
     key = (key << segAtBits) | (segA - pathFirst);
@@ -504,10 +559,7 @@ bool SortChunkByPackedPlaces(const Search& s, uint64_t segmentEdges, std::vector
   }
   std::sort(keys.begin(), keys.end());
   const uint64_t indexMask = (uint64_t(1) << indexBits) - 1;
-  std::vector<Found> sorted;
-  sorted.reserve(to - from);
-  for (const uint64_t key : keys) sorted.push_back((*found)[from + (key & indexMask)]);
-  std::copy(sorted.begin(), sorted.end(), found->begin() + static_cast<std::ptrdiff_t>(from));
+  for (size_t k = 0; k < keys.size(); ++k) (*out)[from + k] = in[from + (keys[k] & indexMask)];
   return true;
 }
 
@@ -523,21 +575,24 @@ void SortFound(Search* s) {
   std::vector<uint32_t> start(chunks + 1, 0);
   for (const Found& f : found) ++start[(f.chunkAndPathB >> 32) + 1];
   for (size_t c = 0; c < chunks; ++c) start[c + 1] += start[c];
-  std::vector<Found> sorted(found.size());
+  // Into their chunks in the spare list, then each chunk back in order; both lists keep their
+  // room from one chunk of the search to the next.
+  std::vector<Found>& spare = s->spareFound;
+  spare.resize(found.size());
   std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-  for (const Found& f : found) sorted[fill[f.chunkAndPathB >> 32]++] = f;
+  for (const Found& f : found) spare[fill[f.chunkAndPathB >> 32]++] = f;
   uint64_t segmentEdges = 0;
   for (size_t c = 0; c < chunks; ++c) {
     if (start[c + 1] - start[c] > kPackedSortFrom) {
       if (segmentEdges == 0) {
         for (const SegmentRecord& seg : s->table.segments) segmentEdges = std::max<uint64_t>(segmentEdges, seg.edgeCount);
       }
-      if (SortChunkByPackedPlaces(*s, segmentEdges, &sorted, start[c], start[c + 1])) continue;
+      if (SortChunkByPackedPlaces(s, segmentEdges, spare, &found, start[c], start[c + 1])) continue;
     }
-    std::sort(sorted.begin() + start[c], sorted.begin() + start[c + 1],
+    std::sort(spare.begin() + start[c], spare.begin() + start[c + 1],
               [](const Found& l, const Found& r) { return FoundBefore(l, r); });
+    std::copy(spare.begin() + start[c], spare.begin() + start[c + 1], found.begin() + start[c]);
   }
-  found.swap(sorted);
 }
 
 // Marks as dropped every crossing of found[from, to) at exactly the point of another there that
@@ -629,16 +684,9 @@ void RecordChunk(Search* s, uint32_t path, bool selfChunk, HitIndex* index) {
   RecordFound(s, index);
 }
 
-// Sorts each cell's items by the left sides of their boxes, so that a pair is looked at only
-// where their boxes meet across x, and lays those boxes out side by side.
-void SortCellsByX(Search* s) {
-  if (s->cellsByX) return;
-  s->cellsByX = true;
-  CellGrid& g = s->grid;
-  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
-    std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1],
-              [](const CellItem& l, const CellItem& r) { return l.loX < r.loX; });
-  }
+// Lays out the boxes of the grid's items side by side.
+void LayOutItemBoxes(Search* s) {
+  const CellGrid& g = s->grid;
   const size_t n = g.items.size();
   s->loX.resize(n);
   s->loY.resize(n);
@@ -650,6 +698,41 @@ void SortCellsByX(Search* s) {
     s->hiX[k] = g.items[k].hiX;
     s->hiY[k] = g.items[k].hiY;
   }
+}
+
+// Lays out what the search chunk by chunk reads of the grid's items: boxes, units and flags.
+void LayOutChunkItems(Search* s) {
+  LayOutItemBoxes(s);
+  const CellGrid& g = s->grid;
+  s->units.resize(g.items.size());
+  s->begins.resize(g.items.size());
+  uint32_t largestCell = 0;
+  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
+    const int64_t cx = static_cast<int64_t>(c) % g.nx, cy = static_cast<int64_t>(c) / g.nx;
+    largestCell = std::max(largestCell, g.start[c + 1] - g.start[c]);
+    for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
+      const CellItem& item = g.items[k];
+      s->units[k] = item.unit;
+      s->begins[k] = item.firstX < 0 ? kBeginsColumn | kBeginsRow | kAlongRegion
+                                     : static_cast<uint8_t>((item.firstX == cx ? kBeginsColumn : 0) |
+                                                            (item.firstY == cy ? kBeginsRow : 0));
+    }
+  }
+  s->meeting.resize(largestCell + 8);
+  s->meets.resize(largestCell + 8);
+}
+
+// Sorts each cell's items by the left sides of their boxes, so that a pair is looked at only
+// where their boxes meet across x, and lays those boxes out side by side.
+void SortCellsByX(Search* s) {
+  if (s->cellsByX) return;
+  s->cellsByX = true;
+  CellGrid& g = s->grid;
+  for (size_t c = 0; c + 1 < g.start.size(); ++c) {
+    std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1],
+              [](const CellItem& l, const CellItem& r) { return l.loX < r.loX; });
+  }
+  LayOutItemBoxes(s);
 }
 
 // Calls visit(a, b) with the items a and b (indices into the grid's items) of every pair that
@@ -802,7 +885,7 @@ void GridSearchCrossings(const std::vector<SearchPath>& paths, bool cross, bool 
     RecordFound(&s, index);
     return;
   }
-  s.items = ItemsOfUnits(RunUnits{&s}, s.grid, s.runs.size());
+  LayOutChunkItems(&s);
   s.cover = MakeHitCover(s.grid);
   s.stamps.assign(s.table.edges.size(), 0);
   s.cursors.assign(s.grid.start.begin(), s.grid.start.end() - (s.grid.start.empty() ? 0 : 1));

@@ -122,11 +122,12 @@ void ForEachRegionCell(const CellGrid& g, const Vec2& p, const Vec2& q, Visit&& 
 inline constexpr double kCellsPerUnit = 2.0;
 inline constexpr double kEntriesPerUnit = 8.0;
 
-// Builds the grid over the units i < count for which units.BoxOf(i, &box) gives a box;
-// units.Cells(grid, i, visit) visits the cells of unit i, units.WholeBox(i) tells whether those
-// are all the cells of its box, and units.PathOf(i) gives its path. Cells start at the units' mean box
-// size and double until the cells and the entries both stay within a fixed multiple of the
-// unit count, so memory is linear in the input whatever its spread.
+// Builds the grid over the units i < count for which units.BoxOf(i, &box) gives a box (the
+// same each time it is asked, so that the grid need not hold the boxes); units.Cells(grid, i,
+// visit) visits the cells of unit i, units.WholeBox(i) tells whether those are all the cells of
+// its box, and units.PathOf(i) gives its path. Cells start at the units' mean box size and
+// double until the cells and the entries both stay within a fixed multiple of the unit count,
+// so memory is linear in the input whatever its spread.
 template <class Units>
 CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
   CellGrid g;
@@ -134,12 +135,9 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
   size_t inGrid = 0;
   Box all{0, 0, 0, 0};
   double extent = 0;
-  std::vector<Box> boxes(count);
-  std::vector<uint8_t> present(count, 0);
+  Box b;
   for (size_t i = 0; i < count; ++i) {
-    Box& b = boxes[i];
     if (!units.BoxOf(i, &b)) continue;
-    present[i] = 1;
     all = inGrid ? Box{std::min(all.loX, b.loX), std::min(all.loY, b.loY), std::max(all.hiX, b.hiX),
                              std::max(all.hiY, b.hiY)}
                  : b;
@@ -161,7 +159,7 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
     g.start.assign(static_cast<size_t>(g.nx * g.ny) + 1, 0);
     size_t entries = 0;
     for (size_t i = 0; i < count; ++i) {
-      if (!present[i]) continue;
+      if (!units.BoxOf(i, &b)) continue;
       units.Cells(g, i, [&g, &entries](size_t c) {
         ++g.start[c + 1];
         ++entries;
@@ -173,23 +171,11 @@ CellGrid BuildCellGrid(const Units& units, size_t count, double slack) {
   g.items.resize(g.start.back());
   std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
   for (size_t i = 0; i < count; ++i) {
-    if (!present[i]) continue;
-    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), boxes[i], units.WholeBox(i));
+    if (!units.BoxOf(i, &b)) continue;
+    const CellItem item = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), b, units.WholeBox(i));
     units.Cells(g, i, [&g, &fill, &item](size_t c) { g.items[fill[c]++] = item; });
   }
   return g;
-}
-
-// Each unit's item in the grid built over the units, as the grid holds it; a unit without a box
-// gets an empty one.
-template <class Units>
-std::vector<CellItem> ItemsOfUnits(const Units& units, const CellGrid& g, size_t count) {
-  std::vector<CellItem> items(count, CellItem{});
-  Box box;
-  for (size_t i = 0; i < count; ++i) {
-    if (units.BoxOf(i, &box)) items[i] = ItemOf(g, static_cast<uint32_t>(i), units.PathOf(i), box, units.WholeBox(i));
-  }
-  return items;
 }
 
 // The pairs of what units hold (weightOf(unit) each) across units that share a cell, once per
