@@ -20,6 +20,7 @@
 #include "layers/LayerPaths.h"
 #include "paths/Intersections.h"
 #include "shapes/Offset.h"
+#include "shapes/OpPath.h"
 #include "shapes/Operators.h"
 #include "shapes/WorkBudget.h"
 #include "tests/shapes/MergeFixtures.h"
@@ -47,17 +48,21 @@ Paths Marked(Paths paths) {
   return paths;
 }
 
+// An ellipse 83 x 300 placed by `place`, twisted twice round and zig-zagged: a coil whose
+// offset folds over itself.
+Paths Coil(const Affine2& place) {
+  Paths p = {Ellipse(83, 300)};
+  TransformOpPath(&p[0], place);
+  ApplyTwistOp(&p, 720, 0, 0);
+  ApplyZigZagOp(&p, 50, 40, true);
+  return p;
+}
+
 std::vector<Chain> Chains() {
   std::vector<Chain> chains;
   // Ellipse 83 x 300 -> Twist 720 -> Zig Zag (size 50, 40 ridges, smooth) -> Offset Paths
   // (2 copies, copy offset -9, amount 0): the first copy is the 643,000-sample source itself.
-  chains.push_back(Chain{"twisted_zigzag_offset",
-                         [] {
-                           Paths p = {Ellipse(83, 300)};
-                           ApplyTwistOp(&p, 720, 0, 0);
-                           ApplyZigZagOp(&p, 50, 40, true);
-                           return p;
-                         },
+  chains.push_back(Chain{"twisted_zigzag_offset", [] { return Coil(kAffine2Identity); },
                          [](Paths* p) { ApplyOffsetOp(p, 0, 1, 4, 2, -9); },
                          [](Paths* p) { OffsetPathsCorePlain(p, 0, 1, 4, 2, -9); }});
   // A path of 30 vertices scattered over 674 px -> Twist -359 -> Offset Paths (amount 15,
@@ -143,17 +148,7 @@ void BM_Chain(benchmark::State& state, const Chain& chain, bool fast) {
 // (240, 135): 55 paths of about 614,000 tiny edges folded over one another. The paths are
 // flattened outside the timing.
 void BM_SearchTwistedZigzagOffset(benchmark::State& state) {
-  Paths p = {Ellipse(83, 300)};
-  for (PF_PathVertex& v : p[0].vertices) {
-    v.x += 240;
-    v.y += 135;
-    v.tan_in_x += 240;
-    v.tan_in_y += 135;
-    v.tan_out_x += 240;
-    v.tan_out_y += 135;
-  }
-  ApplyTwistOp(&p, 720, 0, 0);
-  ApplyZigZagOp(&p, 50, 40, true);
+  Paths p = Coil(Affine2{1, 0, 0, 1, 240, 135});
   ApplyOffsetOp(&p, 0, 1, 4, 2, -9);
   std::vector<FetchedPath> paths;
   size_t edges = 0;

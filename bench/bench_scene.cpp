@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "CaseTimes.h"
@@ -153,15 +152,17 @@ class GoalReporter : public CaseTimesReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::pair<std::string, std::string>> frames;
-  for (int depth : {8, 16, 32})
-    frames.emplace_back("1920x1080/" + std::to_string(depth) + "bit", HdScene(depth));
-  frames.emplace_back("chain/coil_zigzag_offset", CoilScene());
-  frames.emplace_back("chain/twisted_64_copies", TwistedCopiesScene());
-  frames.emplace_back("chain/exclude_row200_trim", ExcludedRowScene());
-  frames.emplace_back("chain/exclude_three_repeaters_trim", ExcludedRepeatsScene());
-  for (const auto& [name, text] : frames) {
-    const int depth = name.rfind("1920x1080/", 0) == 0 ? std::stoi(name.substr(10)) : 8;
+  struct Frame {
+    std::string name, text;
+    int depth;
+  };
+  std::vector<Frame> frames;
+  for (int depth : {8, 16, 32}) frames.push_back({"1920x1080/" + std::to_string(depth) + "bit", HdScene(depth), depth});
+  frames.push_back({"chain/coil_zigzag_offset", CoilScene(), 8});
+  frames.push_back({"chain/twisted_64_copies", TwistedCopiesScene(), 8});
+  frames.push_back({"chain/exclude_row200_trim", ExcludedRowScene(), 8});
+  frames.push_back({"chain/exclude_three_repeaters_trim", ExcludedRepeatsScene(), 8});
+  for (const auto& [name, text, depth] : frames) {
     std::string file = name;
     std::replace(file.begin(), file.end(), '/', '-');
     benchmark::RegisterBenchmark(("RenderSceneFile/" + name).c_str(), BM_RenderSceneFile, file, text, depth)

@@ -105,6 +105,9 @@ bool FoundBefore(const Found& l, const Found& r) {
   return l.edges < r.edges;
 }
 
+// The same order as a value, which std::sort inlines where a function pointer would be called.
+constexpr auto kFoundOrder = [](const Found& l, const Found& r) { return FoundBefore(l, r); };
+
 uint64_t Pack(uint32_t high, uint32_t low) { return (static_cast<uint64_t>(high) << 32) | low; }
 
 // An edge pair no crossing has (edges number fewer than 2^32 - 1): marks a dropped crossing.
@@ -434,9 +437,9 @@ void QueryCells(Search* s, uint32_t i, const Region& r, const CellItem& item, ui
     }
     for (uint32_t m = 0; m < count; ++m) {
       const uint32_t k = meeting[m], j = units[k];
-      if (!(whole && (begins[k] & kAlongRegion) == 0)) {
-        if (s->stamps[j] == stamp) continue;
-      }
+      // A pair met in its first shared cell alone needs no stamp to be tested once.
+      const bool firstCellOnly = whole && (begins[k] & kAlongRegion) == 0;
+      if (!firstCellOnly && s->stamps[j] == stamp) continue;
       s->stamps[j] = stamp;
       TestPair(s, i, j);
     }
@@ -569,7 +572,7 @@ void SortFound(Search* s) {
   std::vector<Found>& found = s->found;
   const size_t chunks = 2 * s->paths->size();
   if (found.size() < 64 || found.size() < chunks / 4) {
-    std::sort(found.begin(), found.end(), [](const Found& l, const Found& r) { return FoundBefore(l, r); });
+    std::sort(found.begin(), found.end(), kFoundOrder);
     return;
   }
   std::vector<uint32_t> start(chunks + 1, 0);
@@ -589,8 +592,7 @@ void SortFound(Search* s) {
       }
       if (SortChunkByPackedPlaces(s, segmentEdges, spare, &found, start[c], start[c + 1])) continue;
     }
-    std::sort(spare.begin() + start[c], spare.begin() + start[c + 1],
-              [](const Found& l, const Found& r) { return FoundBefore(l, r); });
+    std::sort(spare.begin() + start[c], spare.begin() + start[c + 1], kFoundOrder);
     std::copy(spare.begin() + start[c], spare.begin() + start[c + 1], found.begin() + start[c]);
   }
 }
